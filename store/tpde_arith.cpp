@@ -1,1 +1,266 @@
+// TPDE: arithmetic of whole stores and queries over their coefficients.
+#include <algorithm>
+#include <cassert>
+#include <iostream>
+
 #include "store/tpde.h"
+
+using GiNaC::ex;
+
+namespace {
+
+// Whether flat index i names a derivative of the derivative walk (a field,
+// total order 1..order).
+bool on_walk(const TPDE& s, long i) {
+    const long N = s.order + 1;
+    if (i < 0 || i >= s.table_size)
+        return false;
+    long n = 0;
+    for (int k = 0; k < 4; ++k, i /= N)
+        n += i % N;
+    return n >= 1 && n <= s.order;
+}
+
+// Calls f(value) for every entry of the store's current product map whose key
+// is a pair of the pair walk; the entries the pair walk would find, without
+// visiting the (many more) absent pairs. Returns the number of such entries.
+template <class Map, class F> size_t for_each_stored_pair(const TPDE& s, Map& map, F&& f) {
+    size_t count = 0;
+    const int64_t ts = s.table_size;
+    for (auto& entry : map) {
+        const long i = long(entry.first % ts), j = long(entry.first / ts);
+        if (i <= j && on_walk(s, i) && on_walk(s, j)) {
+            ++count;
+            f(entry.second);
+        }
+    }
+    return count;
+}
+
+size_t pair_count(const TPDE& s) {
+    const size_t P = s.walk().size();
+    return P * (P + 1) / 2;
+}
+
+ex product_or_zero(const TPDE::product_map& m, int64_t key) {
+    const auto it = m.find(key);
+    return it == m.end() ? ex(0) : it->second;
+}
+
+bool differ(const ex& a, const ex& b) {
+    return !(a - b).is_zero();
+}
+
+} // namespace
+
+void TPDE::add(TPDE& B) {
+    if (B.order != order || B.field_count != field_count) {
+        std::cout << "ERROR: TPDE::add() incompatible structures in addition" << std::endl;
+        return;
+    }
+    abs_term += B.abs_term;
+    const ex* bl = B.linear[B.buf()];
+    ex* l = linear[buf()];
+    for_each_derivative([&](const Derivative& d) {
+        if (!bl[d.i].is_zero())
+            l[d.i] += bl[d.i];
+    });
+    product_map& mine = products[buf()];
+    const int64_t ts = table_size;
+    for (const auto& entry : B.products[B.buf()]) {
+        const long i = long(entry.first % ts), j = long(entry.first / ts);
+        if (i <= j && on_walk(*this, i) && on_walk(*this, j) && !entry.second.is_zero())
+            mine[entry.first] += entry.second;
+    }
+}
+
+void TPDE::mul(ex s) {
+    abs_term = abs_term * s;
+    ex* l = linear[buf()];
+    for_each_derivative([&](const Derivative& d) {
+        if (!l[d.i].is_zero())
+            l[d.i] = l[d.i] * s;
+    });
+    for_each_stored_pair(*this, products[buf()], [&](ex& v) {
+        if (!v.is_zero())
+            v = v * s;
+    });
+}
+
+void TPDE::mul(TPDE& B) {
+    assert(&B != this && B.order == order && B.field_count == field_count);
+    swap();
+    const int nb = buf(), ob = other();
+    products[nb].clear();
+    empty(linear[nb]);
+    const ex A = abs_term;
+    const ex& Babs = B.abs_term;
+    const ex* bl = B.linear[B.buf()];
+    const product_map& bp = B.products[B.buf()];
+    const product_map& old_p = products[ob];
+    ex* l = linear[nb];
+    const ex* old_l = linear[ob];
+    abs_term = A * Babs;
+
+    // (a + l + p)(b + l' + p') = ab + (l b + a l') + (p b + a p' + l l') + ...
+    for_each_derivative([&](const Derivative& d) { l[d.i] = old_l[d.i] * Babs + A * bl[d.i]; });
+
+    product_map& np = products[nb];
+    for_each_pair([&](const Derivative& d1, const Derivative& d2) {
+        if (d1.n + d2.n > mfco)
+            return;
+        const int64_t key = pair_key(d1.i, d2.i);
+        const ex po = product_or_zero(old_p, key), pb = product_or_zero(bp, key);
+        np[key] = po.is_zero() && pb.is_zero() ? ex(0) : po * Babs + A * pb;
+    });
+
+    // l l': every ordered pair, so a cross pair receives l1 l2' + l2 l1'.
+    std::vector<const Derivative*> b_linear;
+    for_each_derivative([&](const Derivative& d) {
+        if (!bl[d.i].is_zero())
+            b_linear.push_back(&d);
+    });
+    for_each_derivative([&](const Derivative& d1) {
+        if (old_l[d1.i].is_zero())
+            return;
+        for (const Derivative* d2 : b_linear)
+            if (d1.n + d2->n <= mfco)
+                np[pair_key(d1.i, d2->i)] += old_l[d1.i] * bl[d2->i];
+    });
+}
+
+namespace {
+
+// Applies op to every coefficient of the current buffer, leaving an entry for
+// every pair of the pair walk.
+template <class Op> void transform_all(TPDE& s, Op op) {
+    s.abs_term = op(s.abs_term);
+    ex* l = s.linear[s.buf()];
+    s.for_each_derivative([&](const Derivative& d) { l[d.i] = op(l[d.i]); });
+    TPDE::product_map& m = s.products[s.buf()];
+    s.for_each_pair([&](const Derivative& d1, const Derivative& d2) {
+        ex& v = m[s.pair_key(d1.i, d2.i)];
+        v = op(v);
+    });
+}
+
+} // namespace
+
+void TPDE::expand() {
+    transform_all(*this, [](const ex& e) { return e.expand(); });
+}
+
+void TPDE::normal() {
+    transform_all(*this, [](const ex& e) { return e.normal().expand(); });
+}
+
+ex TPDE::raw() {
+    GiNaC::exvector terms;
+    terms.push_back(abs_term);
+    const ex* l = linear[buf()];
+    for_each_derivative([&](const Derivative& d) {
+        if (!l[d.i].is_zero())
+            terms.push_back(l[d.i] * derivatives[d.i]);
+    });
+    const int64_t ts = table_size;
+    for (const auto& entry : products[buf()]) {
+        const long i = long(entry.first % ts), j = long(entry.first / ts);
+        if (i <= j && on_walk(*this, i) && on_walk(*this, j) && !entry.second.is_zero())
+            terms.push_back(entry.second * derivatives[i] * derivatives[j]);
+    }
+    return GiNaC::dynallocate<GiNaC::add>(terms);
+}
+
+bool TPDE::is_empty() {
+    if (!abs_term.is_zero())
+        return false;
+    const ex* l = linear[buf()];
+    for (const Derivative& d : walk())
+        if (!l[d.i].is_zero())
+            return false;
+    bool empty = true;
+    for_each_stored_pair(*this, products[buf()], [&](const ex& v) {
+        if (!v.is_zero())
+            empty = false;
+    });
+    return empty;
+}
+
+bool TPDE::compare(TPDE& B) {
+    if (B.field_count != field_count || B.order != order)
+        return false;
+    if (differ(abs_term, B.abs_term))
+        return false;
+    const ex* l = linear[buf()];
+    const ex* bl = B.linear[B.buf()];
+    for (const Derivative& d : walk())
+        if (differ(l[d.i], bl[d.i]))
+            return false;
+    // A pair differs only where at least one side holds an entry.
+    const product_map& mine = products[buf()];
+    const product_map& theirs = B.products[B.buf()];
+    bool same = true;
+    auto check = [&](const product_map& m, const product_map& other_map) {
+        const int64_t ts = table_size;
+        for (const auto& entry : m) {
+            const long i = long(entry.first % ts), j = long(entry.first / ts);
+            if (i <= j && on_walk(*this, i) && on_walk(*this, j) &&
+                differ(entry.second, product_or_zero(other_map, entry.first))) {
+                same = false;
+                return;
+            }
+        }
+    };
+    check(mine, theirs);
+    if (same)
+        check(theirs, mine);
+    return same;
+}
+
+int TPDE::ldegree(ex& v) {
+    int m = std::min(100, abs_term.ldegree(v));
+    const ex* l = linear[buf()];
+    for (const Derivative& d : walk())
+        m = std::min(m, l[d.i].ldegree(v));
+    const size_t stored = for_each_stored_pair(*this, products[buf()],
+                                               [&](const ex& c) { m = std::min(m, c.ldegree(v)); });
+    // Absent pairs count as 0, whose degree is 0.
+    if (stored < pair_count(*this))
+        m = std::min(m, 0);
+    return m;
+}
+
+int TPDE::degree(ex& v) {
+    int m = std::max(0, abs_term.degree(v));
+    const ex* l = linear[buf()];
+    for (const Derivative& d : walk())
+        m = std::max(m, l[d.i].degree(v));
+    for_each_stored_pair(*this, products[buf()],
+                         [&](const ex& c) { m = std::max(m, c.degree(v)); });
+    return m;
+}
+
+bool TPDE::nonzero_coeff(int q, int t_, int x_, int y_, int z_) {
+    const long i = ind(q, t_, x_, y_, z_);
+    if (!linear[buf()][i].is_zero())
+        return true;
+    const product_map& m = products[buf()];
+    for (const Derivative& d2 : walk())
+        if (!product_or_zero(m, pair_key(i, d2.i)).is_zero())
+            return true;
+    return false;
+}
+
+bool TPDE::get_der_index(ex e, int& q, int& t_, int& x_, int& y_, int& z_) {
+    q = t_ = x_ = y_ = z_ = 0;
+    for (const Derivative& d : walk())
+        if (derivatives[d.i].is_equal(e)) {
+            q = d.q;
+            t_ = d.t;
+            x_ = d.x;
+            y_ = d.y;
+            z_ = d.z;
+            return true;
+        }
+    return false;
+}

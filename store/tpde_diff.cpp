@@ -1,1 +1,187 @@
+// Differentiation of a whole expansion and replacement of one derivative by
+// another expansion.
+#include <cassert>
+
 #include "store/tpde.h"
+
+using GiNaC::ex;
+
+namespace {
+
+bool has_derivative(const ex& e) {
+    if (GiNaC::is_a<GiNaC::fderivative>(e))
+        return true;
+    for (size_t k = 0; k < e.nops(); ++k)
+        if (has_derivative(e.op(k)))
+            return true;
+    return false;
+}
+
+// expand(subs(expand(e), truncation_rules)). The rules are plain equalities,
+// so a substitution by map without pattern matching gives the same result;
+// the map is built only once something to truncate turns up.
+class Truncation {
+  public:
+    explicit Truncation(const GiNaC::lst& rules) : rules_(rules) {}
+    ex operator()(const ex& e) {
+        const ex expanded = e.expand();
+        if (!has_derivative(expanded))
+            return expanded;
+        if (map_.empty())
+            for (const ex& r : rules_)
+                map_.insert(std::make_pair(r.lhs(), r.rhs()));
+        return expanded.subs(map_, GiNaC::subs_options::no_pattern).expand();
+    }
+
+  private:
+    const GiNaC::lst& rules_;
+    GiNaC::exmap map_;
+};
+
+// Orders (t, x, y, z) of one step in a direction: 1 = x, 2 = y, 3 = z, else t.
+struct Step {
+    int t, x, y, z;
+};
+
+Step unit_step(int dir) {
+    switch (dir) {
+    case 1:
+        return {0, 1, 0, 0};
+    case 2:
+        return {0, 0, 1, 0};
+    case 3:
+        return {0, 0, 0, 1};
+    default:
+        return {1, 0, 0, 0};
+    }
+}
+
+} // namespace
+
+void TPDE::diff_worker(int dir) {
+    const Step u = unit_step(dir);
+    const GiNaC::symbol& s = dir == 1 ? x : dir == 2 ? y : dir == 3 ? z : t;
+    // ind(D + u) = ind(D) + shift, since the flat index is linear in the orders.
+    const long shift = ind(0, u.t, u.x, u.y, u.z);
+
+    swap();
+    ex* const lin_new = linear[buf()];
+    const ex* const lin_old = linear[other()];
+    product_map& prod_new = products[buf()];
+    const product_map& prod_old = products[other()];
+    prod_new.clear();
+    empty(lin_new);
+    const ex A = abs_term;
+    abs_term = 0;
+
+    if (!A.is_zero())
+        eat(A.diff(s).expand());
+
+    // d/ds (c D) = c (D + u) + sum_q dc/df_q (df_q/ds) D
+    Truncation truncate(truncation_rules);
+    for_each_derivative([&](const Derivative& d) {
+        const ex& c_old = lin_old[d.i];
+        if (c_old.is_zero())
+            return;
+        const ex c = c_old.expand();
+        if (d.n < order)
+            lin_new[d.i + shift] += c;
+        if (d.n >= mfco)
+            return;
+        const ex dc = c.diff(s).expand();
+        if (dc.is_zero())
+            return;
+        for (int q2 = 0; q2 < field_count; ++q2) {
+            const long j = ind(q2, u.t, u.x, u.y, u.z);
+            const ex part = dc.coeff(derivatives[j], 1);
+            if (!part.is_zero())
+                prod_new[pair_key(d.i, j)] += truncate(part);
+        }
+    });
+
+    // d/ds (p D1 D2) = p (D1 + u) D2 + p D1 (D2 + u); the derivative of p
+    // would be cubic in the derivatives and is dropped.
+    for_each_pair([&](const Derivative& d1, const Derivative& d2) {
+        const int i1 = d1.n, i2 = d2.n;
+        const bool square = d1.i == d2.i;
+        const bool shift_first =
+            square ? i1 < order && 2 * i1 < mfco : i1 < order && i1 + 1 + i2 <= mfco;
+        const bool shift_second = !square && i2 < order && i1 + i2 < mfco;
+        if (!shift_first && !shift_second)
+            return;
+        const auto it = prod_old.find(pair_key(d1.i, d2.i));
+        if (it == prod_old.end() || it->second.is_zero())
+            return;
+        const ex& p = it->second;
+        if (square) {
+            prod_new[pair_key(d1.i + shift, d1.i)] += 2 * p;
+            return;
+        }
+        if (shift_first)
+            prod_new[pair_key(d1.i + shift, d2.i)] += p;
+        if (shift_second)
+            prod_new[pair_key(d1.i, d2.i + shift)] += p;
+    });
+}
+
+void TPDE::diff(int dir, int n) {
+    for (int k = 0; k < n; ++k)
+        diff_worker(dir);
+}
+
+// The terms holding D, L_D D + Q_DD D^2 + sum_j Q_Dj D Dj, become
+// (L_D + sum_j Q_Dj Dj) R + Q_DD R^2, truncated by the store's product.
+bool TPDE::replace_der_by_expr(int q, int t, int x, int y, int z, TPDE& R) {
+    assert(&R != this);
+    const long i = ind(q, t, x, y, z);
+    product_map& prod = products[buf()];
+    bool replaced = false;
+
+    // Q_DD R^2
+    const auto sq = prod.find(pair_key(i, i));
+    if (sq != prod.end() && !sq->second.is_zero()) {
+        const ex s = sq->second;
+        sq->second = 0;
+        TPDE T;
+        T.copy(R);
+        T.mul(R);
+        T.mul(s);
+        add(T);
+        replaced = true;
+    }
+
+    // L_D + sum_j Q_Dj Dj, read after the square is in; a store is set up
+    // only when there is something to multiply.
+    auto entry = [&prod](int64_t key) {
+        const auto it = prod.find(key);
+        return it == prod.end() ? ex(0) : it->second;
+    };
+    const ex lin_d = linear[buf()][i];
+    std::vector<std::pair<long, ex>> partners;
+    for_each_derivative([&](const Derivative& d) {
+        if (d.i == i)
+            return;
+        const ex c = entry(i + int64_t(table_size) * d.i) + entry(d.i + int64_t(table_size) * i);
+        if (!c.is_zero())
+            partners.emplace_back(d.i, c);
+    });
+
+    // Clear every term that holds D.
+    linear[buf()][i] = 0;
+    for_each_derivative([&](const Derivative& d) {
+        const auto it = prod.find(pair_key(d.i, i));
+        if (it != prod.end())
+            it->second = 0;
+    });
+
+    if (lin_d.is_zero() && partners.empty())
+        return replaced;
+    TPDE T2;
+    T2.allocate(fields, order, mfco, this->t, this->x, this->y, this->z);
+    T2.abs_term = lin_d;
+    for (const auto& p : partners)
+        T2.linear[T2.buf()][p.first] = p.second;
+    T2.mul(R);
+    add(T2);
+    return true;
+}

@@ -1,0 +1,80 @@
+// CORE: the derivation engine of one generator run over a scheme type.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <ginac/ginac.h>
+
+#include "models/lbm_common.h"
+#include "store/base.h"
+#include "store/tpde.h"
+
+// One run's engine: the scheme `lbm` (velocities, moment matrix, symbols), the
+// truncation of every store of the run (`order`, `mfco`), the symbolic fields
+// `fun` built on lbm's own t, x, y, z (in that argument order, so that they
+// depend on exactly the symbols the stores differentiate by), and two counters
+// that run on over the whole derivation: the number of the next substitution
+// list file and the number in the next coefficient-symbol prefix "c%d_".
+// `levels` is the number of time-derivative levels per conserved field at the
+// run's default order 4; compute_all sizes its table by order + 1.
+// The engine holds no store: every TPDE of a derivation is local to
+// compute_all. Example: CORE<D2Q9_SRT<D2Q9_M1>> has Q 9, d 2, 27 entries in
+// fun.mu whatever Q, and out_dir "default" until a run names it.
+template <class Scheme> class CORE : public BASE {
+  public:
+    Scheme lbm;
+    int levels;
+    int order;
+    int mfco;
+    int verbose;
+    int Q;
+    int d;
+    bool do_subs;
+    FUN fun;
+    int subs_list_counter;
+    int coef_prefix_counter;
+
+    CORE();
+
+    // Adds moment equation k of one scheme step (streaming by Taylor
+    // expansion, then collision) into pde[k], k < Q.
+    virtual void assemble_pdes(TPDE* pde);
+
+    // One whole derivation, from the moment equations to the written
+    // equations of the conserved quantities.
+    void compute_all();
+
+    // --- Gaussian elimination of the derivatives of row r's field -----------
+    void gauss_eliminate_derivatives_on_diagonal(int r, std::vector<GiNaC::ex>& bas,
+                                                 TPDE* abs_rhs, int nc);
+    void gauss_eliminate_derivatives_below_diagonal(int r, std::vector<GiNaC::ex>& bas,
+                                                    TPDE* abs_rhs, int nc);
+    void gauss_eliminate_derivatives_above_diagonal(int r, std::vector<GiNaC::ex>& bas,
+                                                    TPDE* abs_rhs, int nc);
+
+    // --- elimination of time derivatives ------------------------------------
+    bool find_lowest_time_derivative(TPDE& T, int basindex, int cnt, int& t, int& x, int& y,
+                                     int& z);
+    void eliminate_all_spatial_orders_for_given_time_order(TPDE& T, int basindex,
+                                                           int time_order, TPDE& src);
+    void subs_time_derivatives_up_to_order(TPDE& T, int basindex, TPDE* row, int n);
+
+  private:
+    // The sweep shared by the three Gaussian-elimination routines: targets are
+    // rows first..last of abs_rhs; sweep_line formats the routine's first line
+    // of a sweep from its restart count.
+    template <class Line>
+    void gauss_sweep(int r, std::vector<GiNaC::ex>& bas, TPDE* abs_rhs, int nc, int first,
+                     int last, Line sweep_line);
+    // Lines marked for verbosity 1 and above: through log() only when verbose.
+    void log_step(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+    // The field basis of the run: conserved fields first.
+    std::vector<GiNaC::ex> field_basis(int nc);
+    // T differentiated x times by x, then y by y (d > 1), then z by z (d = 3).
+    void diff_spatial(TPDE& T, int x, int y, int z);
+    // The moment-k Taylor expansion of m along velocity column i of C.
+    GiNaC::ex shifted_moment(const GiNaC::ex& m, const GiNaC::matrix& C, int i);
+};
+
+#include "engine/core_impl.h"

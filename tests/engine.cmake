@@ -1,0 +1,3 @@
+# derivation engine
+lbm_test(test_core)
+lbm_test(test_execute)

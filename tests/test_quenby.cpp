@@ -1,0 +1,187 @@
+#include "tools/quenby_report.h"
+
+#include <gtest/gtest.h>
+
+#include "store/tpde.h"
+#include "tests/tools_fixture.h"
+#include "tools/lbm_local.h"
+#include "tools/tool_main.h"
+
+namespace {
+
+// A density equation with a product of combined order 3, which the
+// generator writes and the report does not read.
+GiNaC::ex density_equation(const LBM_local& c) {
+    const GiNaC::ex rho = c.fun.rho, u = c.fun.u;
+    return dt(rho, c) + rho * c.dl / c.dt * dx(u, c) +
+           (c.omega - GiNaC::numeric(1, 2)) * GiNaC::pow(c.cs, 2) * GiNaC::pow(c.dl, 2) / c.dt *
+               dx(rho, c, 2) +
+           3 * dx(rho, c) * dx(u, c) + c.omega * dx(rho, c) * dx(u, c, 2);
+}
+
+GiNaC::ex momentum_equation(const LBM_local& c) {
+    const GiNaC::ex u = c.fun.u;
+    return dt(u, c) - u * c.dl / c.dt * dx(u, c) + GiNaC::pow(dx(c.fun.v, c), 2);
+}
+
+// The fragment with each coefficient text left out: GiNaC's printed order
+// inside a coefficient may differ between two equal values.
+std::string without_coefficients(const std::string& fragment) {
+    std::istringstream lines(fragment);
+    std::string line, out;
+    while (std::getline(lines, line)) {
+        size_t at = line.find("{\\color{blue}");
+        if (at != std::string::npos) {
+            if (at >= 6 && line.compare(at - 6, 6, "\\left(") == 0)
+                at -= 6;
+            line = "$<c>" + line.substr(at);
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
+struct CapturedRun {
+    std::string out;
+    std::string error; // what() of the exception, "" when none
+};
+
+CapturedRun run_quenby(const char* dir) {
+    CapturedRun r;
+    testing::internal::CaptureStdout();
+    try {
+        quenby(dir, 4, 2);
+    } catch (const std::exception& e) {
+        r.error = e.what();
+    }
+    r.out = testing::internal::GetCapturedStdout();
+    return r;
+}
+
+} // namespace
+
+TEST(Quenby, OneFragmentPerEquationReadBackWithinTheProductOrder) {
+    ScratchDir scratch;
+    LBM_local c;
+    Equation rho_eq(c, 4, density_equation(c));
+    Equation u_eq(c, 4, momentum_equation(c));
+    rho_eq.pde.save("run", "pde_%02d", 0);
+    u_eq.pde.save("run", "pde_%02d", 2);
+    u_eq.pde.save("run", "pde_%02d", 4);      // beyond the four equations
+    u_eq.pde.save("run", "pde_%02d_subs", 1); // a symbolic run's name
+
+    const CapturedRun r = run_quenby("run");
+    EXPECT_EQ(r.error, "");
+    EXPECT_EQ(r.out, "working on run/pde_00\nworking on run/pde_02\n");
+    EXPECT_TRUE(fs::exists("run/spatial_EPDE/pde_00.tex"));
+    EXPECT_FALSE(fs::exists("run/spatial_EPDE/pde_01.tex"));
+    EXPECT_TRUE(fs::exists("run/spatial_EPDE/pde_02.tex"));
+    EXPECT_FALSE(fs::exists("run/spatial_EPDE/pde_04.tex"));
+
+    // The fragments show the terms of the same equations held with mfco 2:
+    // the product of orders 1 and 2 is not read back.
+    Equation rho_expected(c, 2, density_equation(c));
+    Equation u_expected(c, 2, momentum_equation(c));
+    rho_expected.pde.save_tex2("run", "expected", "pde_%02d", 0);
+    u_expected.pde.save_tex2("run", "expected", "pde_%02d", 2);
+    struct Case {
+        const char* name;
+        int terms;
+    };
+    for (const Case& k : {Case{"pde_00.tex", 4}, Case{"pde_02.tex", 3}}) {
+        const std::string got = read_file(fs::path("run/spatial_EPDE") / k.name);
+        EXPECT_EQ(without_coefficients(got),
+                  without_coefficients(read_file(fs::path("run/expected") / k.name)));
+        EXPECT_EQ(count_of(got, "{\\color{blue}"), k.terms) << got;
+    }
+}
+
+TEST(Quenby, SymbolicRunYieldsNothing) {
+    ScratchDir scratch;
+    LBM_local c;
+    Equation eq(c, 4, momentum_equation(c));
+    eq.pde.save("run", "pde_%02d_subs", 0);
+    const CapturedRun r = run_quenby("run");
+    EXPECT_EQ(r.error, "");
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(fs::exists("run/spatial_EPDE/pde_00.tex"));
+}
+
+TEST(Quenby, UnreadableEquationIsReportedAndTheOthersWritten) {
+    ScratchDir scratch;
+    LBM_local c;
+    Equation eq(c, 4, momentum_equation(c));
+    eq.pde.save("run", "pde_%02d", 0);
+    eq.pde.save("run", "pde_%02d", 1);
+    eq.pde.save("run", "pde_%02d", 2);
+    write_file("run/pde_01/coef_1", "1+*\n");
+
+    testing::internal::CaptureStderr();
+    const CapturedRun r = run_quenby("run");
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r.error, "could not read run/pde_01: no fragment written for it");
+    EXPECT_NE(err.find("run/pde_01/coef_1"), std::string::npos) << err;
+    EXPECT_EQ(count_of(r.out, "working on "), 3);
+    EXPECT_TRUE(fs::exists("run/spatial_EPDE/pde_00.tex"));
+    EXPECT_FALSE(fs::exists("run/spatial_EPDE/pde_01.tex"));
+    EXPECT_TRUE(fs::exists("run/spatial_EPDE/pde_02.tex"));
+}
+
+TEST(Quenby, MissingResultDirectoryIsNamed) {
+    ScratchDir scratch;
+    const CapturedRun r = run_quenby("no_such_run");
+    EXPECT_EQ(r.error, "result directory no_such_run not found");
+    EXPECT_FALSE(fs::exists("no_such_run"));
+}
+
+TEST(QuenbyProgram, ExitStatusAndMessages) {
+    ScratchDir scratch;
+    LBM_local c;
+    Equation eq(c, 4, momentum_equation(c));
+    eq.pde.save("good", "pde_%02d", 0);
+    eq.pde.save("bad", "pde_%02d", 0);
+    write_file("bad/pde_00/coef_1", "(\n");
+    struct Case {
+        const char* args;
+        int status;
+        const char* err_starts; // the start of standard error
+        bool timed;             // the run-time line ends standard output
+    };
+    const Case cases[] = {
+        {"", 2, "directory name is missing\n", false},
+        {"nowhere", 1, "quenby: result directory nowhere not found\n", false},
+        {"good extra", 0, "", true},
+        {"bad", 1, "", false},
+    };
+    for (const Case& k : cases) {
+        const RunResult r = run_program(QUENBY_PROGRAM, k.args);
+        EXPECT_EQ(r.status, k.status) << k.args;
+        EXPECT_EQ(r.err.rfind(k.err_starts, 0), 0u) << k.args << ": " << r.err;
+        const bool timed =
+            r.out.size() > 14 && r.out.substr(r.out.size() - 14) == " milliseconds\n";
+        EXPECT_EQ(timed, k.timed) << k.args << ": " << r.out;
+    }
+    EXPECT_NE(run_program(QUENBY_PROGRAM, "bad").err.find("quenby: could not read bad/pde_00"),
+              std::string::npos);
+}
+
+TEST(QuenbyFragments, CompileWithPdflatex) {
+    if (!pdflatex_available())
+        GTEST_SKIP() << "pdflatex is not installed";
+    ScratchDir scratch;
+    LBM_local c;
+    // A coefficient of eleven terms: its rest is named and linked.
+    GiNaC::ex long_sum = 0;
+    for (int k = 0; k < 11; ++k)
+        long_sum += c.omega_k[k] * c.fun.u;
+    Equation rho_eq(c, 4, density_equation(c) + long_sum * dx(c.fun.rho, c));
+    Equation u_eq(c, 4, momentum_equation(c) + 2 * c.fun.rho * c.fun.v);
+    rho_eq.pde.save("run", "pde_%02d", 0);
+    u_eq.pde.save("run", "pde_%02d", 1);
+    testing::internal::CaptureStdout();
+    quenby("run", 4, 2);
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(read_file("run/spatial_EPDE/pde_00.tex").find("where:"), std::string::npos);
+    EXPECT_EQ(compile_fragments({"run/spatial_EPDE/pde_00.tex", "run/spatial_EPDE/pde_01.tex"}),
+              "");
+}

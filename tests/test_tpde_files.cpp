@@ -1,0 +1,325 @@
+// Coefficient files, load_ex, substitution lists, listing and raw file.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "models/fields.h"
+#include "store/tpde.h"
+
+namespace fs = std::filesystem;
+using GiNaC::ex;
+using GiNaC::symbol;
+
+namespace {
+
+std::string read_file(const std::string& path) {
+    std::ifstream f(path);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+void write_text(const std::string& path, const std::string& text) {
+    std::ofstream(path) << text;
+}
+
+std::set<std::string> files_in(const std::string& dir) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir))
+        names.insert(e.path().filename().string());
+    return names;
+}
+
+bool same(const ex& a, const ex& b) {
+    return (a - b).normal().is_zero();
+}
+
+// A scratch directory removed with the fixture.
+struct TempDir {
+    std::string path;
+    TempDir() {
+        char tmpl[] = "/tmp/tpde_files_XXXXXX";
+        path = mkdtemp(tmpl);
+    }
+    ~TempDir() { fs::remove_all(path); }
+};
+
+// Fields rho, u over one set of coordinates, as the report tools have them,
+// with the symbol table that maps the exported names back.
+struct Files : ::testing::Test {
+    symbol t{"t"}, x{"x", "\\x"}, y{"y", "\\y"}, z{"z", "\\z"}, o{"o", "\\omega"};
+    ex rho = frho(t, x, y, z), u = fu(t, x, y, z);
+    std::vector<ex> fields{rho, u};
+    std::map<std::string, ex> table{{"t", t}, {"x", x},     {"y", y}, {"z", z},
+                                    {"o", o}, {"rho", rho}, {"u", u}};
+    TempDir tmp;
+
+    void allocate(TPDE& p, int order, int mfco) { p.allocate(fields, order, mfco, t, x, y, z); }
+    ex& lin(TPDE& p, int q, int dt, int dx, int dy, int dz) {
+        return p.linear[p.buf()][p.ind(q, dt, dx, dy, dz)];
+    }
+};
+
+// One entry of the round trip: a linear coefficient (second derivative
+// unset) or a product.
+struct Entry {
+    int q1, t1, x1, y1, z1;
+    int q2, t2, x2, y2, z2; // q2 < 0: linear
+    std::string file;
+};
+
+TEST_F(Files, RoundTripWritesEveryNonZeroCoefficientAndReadsWithinMfco) {
+    TPDE w;
+    allocate(w, 3, 4);
+    w.abs_term = rho * u * o;
+    const std::vector<Entry> entries = {
+        {0, 1, 1, 0, 0, -1, 0, 0, 0, 0, "coef_frho(t,x,y,z)_tx"},
+        {1, 0, 0, 2, 1, -1, 0, 0, 0, 0, "coef_fu(t,x,y,z)_yyz"},
+        {0, 1, 0, 0, 0, 0, 1, 0, 0, 0, "coef_frho(t,x,y,z)_t__X__frho(t,x,y,z)_t"},
+        // Given larger index first: the file names the smaller one first.
+        {1, 0, 1, 0, 0, 1, 1, 0, 0, 0, "coef_fu(t,x,y,z)_t__X__fu(t,x,y,z)_x"},
+        {0, 0, 0, 1, 0, 1, 1, 0, 0, 0, "coef_frho(t,x,y,z)_y__X__fu(t,x,y,z)_t"},
+        // Combined order 3: written, read back only with mfco >= 3.
+        {0, 1, 0, 0, 0, 1, 0, 2, 0, 0, "coef_frho(t,x,y,z)_t__X__fu(t,x,y,z)_xx"},
+    };
+    std::vector<ex> values;
+    for (size_t k = 0; k < entries.size(); ++k) {
+        const Entry& e = entries[k];
+        const ex v = (int(k) + 2) * rho / (1 - o) + u * u * o;
+        values.push_back(v);
+        if (e.q2 < 0)
+            lin(w, e.q1, e.t1, e.x1, e.y1, e.z1) = v;
+        else
+            w.data_w(e.q1, e.t1, e.x1, e.y1, e.z1, e.q2, e.t2, e.x2, e.y2, e.z2) = v;
+    }
+    w.data_w(0, 0, 1, 0, 0, 0, 0, 1, 0, 0); // an entry holding 0 is not written
+    w.save(tmp.path.c_str(), "pde_%02d%s", 1, "");
+    const std::string dir = tmp.path + "/pde_01";
+
+    std::set<std::string> expected{"coef_1"};
+    for (const Entry& e : entries)
+        expected.insert(e.file);
+    EXPECT_EQ(files_in(dir), expected);
+
+    for (int reader_mfco : {2, 3}) {
+        SCOPED_TRACE(reader_mfco);
+        TPDE r;
+        allocate(r, 3, reader_mfco);
+        EXPECT_TRUE(r.load(dir.c_str(), table));
+        EXPECT_TRUE(same(r.abs_term, w.abs_term));
+        for (size_t k = 0; k < entries.size(); ++k) {
+            const Entry& e = entries[k];
+            SCOPED_TRACE(e.file);
+            if (e.q2 < 0) {
+                EXPECT_TRUE(same(lin(r, e.q1, e.t1, e.x1, e.y1, e.z1), values[k]));
+                continue;
+            }
+            const bool within =
+                e.t1 + e.x1 + e.y1 + e.z1 + e.t2 + e.x2 + e.y2 + e.z2 <= reader_mfco;
+            const ex got = r.data_w(e.q1, e.t1, e.x1, e.y1, e.z1, e.q2, e.t2, e.x2, e.y2, e.z2);
+            EXPECT_TRUE(same(got, within ? values[k] : ex(0))) << got;
+        }
+    }
+}
+
+TEST_F(Files, ReadFieldsAreTheReadersOwnAndUnknownNamesOneSymbolPerCall) {
+    TPDE w;
+    allocate(w, 1, 2);
+    const symbol k("k");
+    lin(w, 0, 1, 0, 0, 0) = k * rho;
+    lin(w, 1, 1, 0, 0, 0) = 2 * k;
+    w.save(tmp.path.c_str(), "eq");
+    const std::string dir = tmp.path + "/eq";
+
+    TPDE r1, r2;
+    allocate(r1, 1, 2);
+    allocate(r2, 1, 2);
+    ASSERT_TRUE(r1.load(dir.c_str(), table));
+    ASSERT_TRUE(r2.load(dir.c_str(), table));
+    const ex a = lin(r1, 0, 1, 0, 0, 0), b = lin(r1, 1, 1, 0, 0, 0);
+    EXPECT_FALSE(a.diff(x).is_zero()); // rho is the table's field, not a fresh symbol
+    EXPECT_TRUE((2 * a - b * rho).expand().is_zero());    // one k in both files
+    EXPECT_FALSE((lin(r2, 1, 1, 0, 0, 0) - b).is_zero()); // another k in the next call
+    EXPECT_EQ(table.size(), 7u);
+}
+
+TEST_F(Files, CoefficientTextIsExportedPlainText) {
+    TPDE w;
+    allocate(w, 1, 2);
+    w.abs_term = rho;
+    lin(w, 1, 0, 1, 0, 0) = 2 * o;
+    w.save(tmp.path.c_str(), "eq");
+    EXPECT_EQ(read_file(tmp.path + "/eq/coef_1"), "rho\n");
+    EXPECT_EQ(read_file(tmp.path + "/eq/coef_fu(t,x,y,z)_x"), "2*o\n");
+}
+
+TEST(ReplaceStringForExport, SixReplacementsInOrder) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"frho(t,x,y,z)*fu(t,x,y,z)", "rho*u"},
+        {"fv(t,\\x,\\y,\\z)+fw(t,x,y,z)", "v+w"},
+        {"fmu3(t,x,y,z)*o", "fmu3*o"},
+        {"frho(x,t,y,z)", "rho(x,t,y,z)"},
+        {"fufu", "uu"},
+        {"2*o", "2*o"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TPDE::replaceStringForExport(c.first), c.second) << c.first;
+}
+
+TEST_F(Files, ZeroStoreGetsAnEmptyDirectoryAndLoadKeepsAbsentCoefficients) {
+    TPDE w;
+    allocate(w, 2, 2);
+    w.save(tmp.path.c_str(), "sub%d", 7);
+    const std::string dir = tmp.path + "/sub7";
+    EXPECT_TRUE(fs::is_directory(dir));
+    EXPECT_TRUE(files_in(dir).empty());
+
+    TPDE r;
+    allocate(r, 2, 2);
+    r.abs_term = o;
+    lin(r, 0, 0, 1, 0, 0) = 5;
+    EXPECT_TRUE(r.load(dir.c_str(), table));
+    EXPECT_TRUE(r.abs_term.is_equal(o));
+    EXPECT_TRUE(lin(r, 0, 0, 1, 0, 0).is_equal(5));
+}
+
+TEST_F(Files, LinearCoefficientBeyondReadersOrderIsNotRead) {
+    TPDE w;
+    allocate(w, 3, 2);
+    lin(w, 0, 0, 3, 0, 0) = o;
+    lin(w, 0, 0, 1, 0, 0) = 3;
+    w.save(tmp.path.c_str(), "eq");
+    TPDE r;
+    allocate(r, 2, 2);
+    EXPECT_TRUE(r.load((tmp.path + "/eq").c_str(), table));
+    EXPECT_TRUE(lin(r, 0, 0, 1, 0, 0).is_equal(3));
+    for (int n = 0; n < r.table_size; ++n) {
+        if (n != r.ind(0, 0, 1, 0, 0)) {
+            EXPECT_TRUE(r.linear[r.buf()][n].is_zero()) << n;
+        }
+    }
+}
+
+TEST_F(Files, LoadExReadsTheFirstLineOnly) {
+    GiNaC::parser reader(table);
+    BASE b;
+    const std::string path = tmp.path + "/c";
+    const std::vector<std::pair<std::string, ex>> cases = {
+        {"2*o\n", 2 * o}, {"\nrho\n", 0}, {"", 0}, {"o+rho\n3\n", o + rho}, {"1/2", ex(1) / 2},
+    };
+    for (const auto& c : cases) {
+        write_text(path, c.first);
+        EXPECT_TRUE(same(b.load_ex(path, reader), c.second)) << c.first;
+    }
+    testing::internal::CaptureStderr();
+    const ex missing = b.load_ex(tmp.path + "/none", reader);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: No such file or directory");
+    EXPECT_TRUE(missing.is_zero());
+}
+
+TEST_F(Files, LoadReportsMissingDirectory) {
+    TPDE r;
+    allocate(r, 1, 2);
+    const std::string dir = tmp.path + "/pde_09";
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(r.load(dir.c_str(), table));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), dir + " not found\n");
+}
+
+// A broken file fails the load without ending the program; the other files
+// are still read.
+TEST_F(Files, LoadReportsBrokenFilesAndReadsTheRest) {
+    struct Case {
+        std::string text; // written into the file of d/dt rho; empty: a directory instead
+        std::string message_start;
+        bool becomes_zero;
+    };
+    const std::vector<Case> cases = {
+        {"o*(\n", "Error: " + tmp.path + "/eq/coef_frho(t,x,y,z)_t: ", false},
+        {"o o\n", "Error: " + tmp.path + "/eq/coef_frho(t,x,y,z)_t: ", false},
+        {"1/0\n", "Error: " + tmp.path + "/eq/coef_frho(t,x,y,z)_t: ", false},
+        {"", "Error: Is a directory", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string dir = tmp.path + "/eq";
+        fs::remove_all(dir);
+        fs::create_directory(dir);
+        const std::string broken = dir + "/coef_frho(t,x,y,z)_t";
+        if (c.text.empty())
+            fs::create_directory(broken);
+        else
+            write_text(broken, c.text);
+        write_text(dir + "/coef_fu(t,x,y,z)_t", "o\n");
+        write_text(dir + "/coef_1", "rho\n");
+
+        TPDE r;
+        allocate(r, 1, 2);
+        lin(r, 0, 1, 0, 0, 0) = 7;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(r.load(dir.c_str(), table));
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.substr(0, c.message_start.size()), c.message_start) << err;
+        if (!c.text.empty()) {
+            EXPECT_GT(err.size(), c.message_start.size());
+            EXPECT_EQ(err.back(), '\n');
+        }
+        EXPECT_TRUE(lin(r, 0, 1, 0, 0, 0).is_equal(c.becomes_zero ? ex(0) : ex(7)));
+        EXPECT_TRUE(lin(r, 1, 1, 0, 0, 0).is_equal(o));
+        EXPECT_TRUE(r.abs_term.is_equal(rho));
+    }
+}
+
+TEST(DumpLst, OneElementPerLineAndTheListEmptied) {
+    TempDir tmp;
+    const symbol k1("k1"), k2("k2"), o("o");
+    BASE b;
+    GiNaC::lst list{k1 == o, k2 == 3};
+    b.dump_lst(tmp.path.c_str(), "subs", "subs_list", 0, list, true);
+    EXPECT_EQ(read_file(tmp.path + "/subs/subs_list_0"), "k1==o\nk2==3\n");
+    EXPECT_EQ(list.nops(), 0u);
+
+    b.dump_lst(tmp.path.c_str(), "subs", "subs_list", 1, list, false);
+    EXPECT_TRUE(fs::exists(tmp.path + "/subs/subs_list_1"));
+    EXPECT_EQ(read_file(tmp.path + "/subs/subs_list_1"), "");
+    EXPECT_EQ(list.nops(), 0u);
+
+    GiNaC::lst two{k2, o};
+    const std::string dir = tmp.path + "/flat";
+    b.dump_lst(dir.c_str(), "l", 5, two, false);
+    EXPECT_EQ(read_file(dir + "/l_5"), "k2\no\n");
+    EXPECT_EQ(two.nops(), 0u);
+}
+
+TEST_F(Files, ListingAndRawFile) {
+    TPDE p;
+    allocate(p, 2, 2);
+    p.abs_term = 2;
+    lin(p, 0, 1, 0, 0, 0) = o;
+    p.data_w(0, 1, 0, 0, 0, 0, 1, 0, 0, 0) = 3;
+    p.data_w(1, 0, 1, 0, 0, 0, 1, 0, 0, 0) = 0; // zero entries are not listed
+    const std::string listing = "1\n....2\n"
+                                "D[0](rho)\n....o\n"
+                                "D[0](rho)  *  D[0](rho)\n....3\n";
+    std::ostringstream os;
+    os << "head\n";
+    p.print(os);
+    EXPECT_EQ(os.str(), "head\n" + listing + "\n");
+
+    testing::internal::CaptureStdout();
+    p.print();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), listing);
+
+    p.save_raw(tmp.path.c_str(), "raw", "pde_%02d", 3);
+    const std::string raw = read_file(tmp.path + "/raw/pde_03_raw");
+    const size_t cut = raw.find("\n\n");
+    ASSERT_NE(cut, std::string::npos);
+    EXPECT_EQ(raw.substr(cut + 2), listing + "\n");
+    // The expression line has no export replacements.
+    EXPECT_NE(raw.substr(0, cut).find("D[0](frho)(t,x,y,z)"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,13 @@
+# report tools
+lbm_test(test_lbm_local)
+target_link_libraries(test_lbm_local PRIVATE lbm_tools)
+
+foreach(t test_quenby test_pallisor)
+  lbm_test(${t})
+  target_link_libraries(${t} PRIVATE lbm_tools)
+  target_compile_definitions(${t} PRIVATE
+    QUENBY_PROGRAM="$<TARGET_FILE:quenby>"
+    PALLISOR_PROGRAM="$<TARGET_FILE:pallisor>"
+    TOOLS_LATEX_DOCUMENT="${CMAKE_CURRENT_SOURCE_DIR}/fixtures/tools_document.tex")
+  add_dependencies(${t} quenby pallisor)
+endforeach()

@@ -1,0 +1,151 @@
+// The comparison report: the equations of one setting computed with several
+// collision models, compared coefficient by coefficient in LaTeX.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <ginac/ginac.h>
+
+#include "store/tpde.h"
+
+// --- models ------------------------------------------------------------------
+
+constexpr int model_count = 9;
+
+// A row of the model table: the collision-model part of a result-directory
+// name and the LaTeX text that names the model in the notes.
+struct ModelRow {
+    const char *word;
+    const char *label;
+};
+
+extern const std::array<ModelRow, model_count> model_table;
+
+// The models of one equation, by row of the model table: found[m] is set
+// exactly when stores[m] is allocated and holds the equation as read. The
+// reference model is the first found row.
+struct ModelSet {
+    TPDE stores[model_count];
+    bool found[model_count] = {};
+
+    // -1 when no model is found.
+    int reference() const;
+};
+
+// --- the term walk -----------------------------------------------------------
+
+// A linear term (first only) or the product first x second, the pair taken in
+// the order the walk meets it.
+struct Term {
+    Derivative first;
+    Derivative second;
+    bool product;
+};
+
+// Term walk over the reference store's derivatives: term order b = 1..2 order;
+// first derivative's order v = 1..order, its orders with z outermost and t
+// innermost; the linear terms of order b = v for every field; then the
+// products with a second derivative of order w = b - v in the same nesting,
+// only while b <= mfco, the second field outer and the first field inner.
+template <class F> void for_each_term(const TPDE &ref, int mfco, F &&f);
+
+// The term's value in store p, looked up as the walk gives it (a product
+// under ind(first) + table_size ind(second), unsorted): 0 when absent.
+GiNaC::ex term_value(TPDE &p, const Term &term);
+
+// dl^(spatial orders) dt^(time orders - 1) of the term: 1 exactly for the
+// first time derivatives.
+GiNaC::ex scale_factor(const Term &term, const GiNaC::symbol &dl, const GiNaC::symbol &dt);
+
+// True unless some found model after the reference has a value that differs
+// from the reference value as it stands (nothing expanded or normalised).
+bool same_in_all(ModelSet &models, const Term &term);
+
+// --- the LaTeX text of one equation --------------------------------------------
+
+// The comparison file of one equation as it is built: body receives the
+// equation, notes the note of every named coefficient. Terms are written in
+// walk order; named coefficients are numbered from 1 (n), each named term
+// linked to its note and back when hyperref is set.
+class ComparisonText {
+  public:
+    ComparisonText(int eq, std::string label_prefix, bool hyperref);
+
+    // A term whose value c is the same in every found model; nothing for 0.
+    void same_term(TPDE &ref, const Term &term, GiNaC::ex c, const GiNaC::ex &s);
+    // A term whose value differs: a named coefficient and its note with each
+    // found model's value or the name of an earlier model of equal value.
+    void differing_term(ModelSet &models, const Term &term, const GiNaC::ex &s);
+
+    // The whole file text, ending written: "$=0.$" or "$=0,$ ... where:", then
+    // the notes block when any coefficient was named.
+    std::string file_text() const;
+
+  private:
+    std::string derivative_block(TPDE &ref, const Term &term) const;
+    std::string coefficient_name(TPDE &ref, const Term &term) const;
+
+    std::ostringstream body_;
+    std::ostringstream notes_;
+    std::string equation_mark_;
+    std::string model_mark_;
+    std::string label_prefix_;
+    bool hyperref_;
+    bool first_ = true;
+    int n_ = 1;
+};
+
+// The comparison text of one equation of models (at least one found).
+std::string comparison_text(ModelSet &models, int eq, const std::string &label_prefix,
+                            bool hyperref, int mfco, const GiNaC::symbol &dl,
+                            const GiNaC::symbol &dt);
+
+// --- the program -------------------------------------------------------------
+
+// For eq = 0..3: reads "<prefix>_<word>_<suffix>_symbolic/pde_NN" or else
+// "<prefix>_<word>_<suffix>/pde_NN" of every model that has it (a "pde "
+// line each), and writes compare_<prefix>_<suffix>_<order>_<mfco>/pde_NN.tex
+// in the current directory. A model whose equation cannot be read is left
+// out of that equation's comparison. Throws std::runtime_error when no model
+// has any equation, and report_failure at the end when something could not be
+// read or written.
+void pallisor(char const *prefix, char const *suffix, int order, int mfco, bool hyperref);
+
+// --- template bodies -----------------------------------------------------------
+
+template <class F> void for_each_term(const TPDE &ref, int mfco, F &&f) {
+    // One entry per multi-index (field 0 of the store's walk), in the term
+    // walk's nesting: by total order, then z, y, x, t.
+    std::vector<Derivative> orders;
+    for (const Derivative &d : ref.walk())
+        if (d.q == 0)
+            orders.push_back(d);
+    std::stable_sort(orders.begin(), orders.end(), [](const Derivative &a, const Derivative &b) {
+        return std::array<int, 5>{a.n, a.z, a.y, a.x, a.t} <
+               std::array<int, 5>{b.n, b.z, b.y, b.x, b.t};
+    });
+    auto of_field = [&](Derivative d, int q) {
+        d.q = q;
+        d.i = ref.ind(q, d.t, d.x, d.y, d.z);
+        return d;
+    };
+    for (int b = 1; b <= 2 * ref.order; ++b)
+        for (const Derivative &d1 : orders) {
+            if (d1.n == b)
+                for (int q = 0; q < ref.field_count; ++q)
+                    f(Term{of_field(d1, q), Derivative{}, false});
+            if (b > mfco)
+                continue;
+            for (const Derivative &d2 : orders) {
+                if (d1.n + d2.n != b)
+                    continue;
+                for (int q2 = 0; q2 < ref.field_count; ++q2)
+                    for (int q1 = 0; q1 < ref.field_count; ++q1)
+                        f(Term{of_field(d1, q1), of_field(d2, q2), true});
+            }
+        }
+}

@@ -1,0 +1,49 @@
+// What the mains of the report tools share: the timed call and the one place
+// where an error becomes "program: what" on standard error.
+#pragma once
+
+#include <chrono>
+#include <exception>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// Problems a report met while it went on with the rest of its work, thrown
+// once at its end: one line per problem.
+class report_failure : public std::runtime_error {
+  public:
+    explicit report_failure(const std::vector<std::string> &problems)
+        : std::runtime_error(join(problems)) {}
+
+  private:
+    static std::string join(const std::vector<std::string> &lines) {
+        std::string text;
+        for (const std::string &l : lines)
+            text += (text.empty() ? "" : "\n") + l;
+        return text;
+    }
+};
+
+// Runs report(), then writes a line end and "<ms> milliseconds" to standard
+// output; 0 on success. Any error: each of its lines as "program: line" on
+// standard error, no run-time line, 1.
+template <class F> int run_timed(const char *program, F &&report) {
+    try {
+        const auto start = std::chrono::steady_clock::now();
+        report();
+        const auto end = std::chrono::steady_clock::now();
+        const long long ns =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count();
+        std::cout << "\n" << ns / 1000000 << " milliseconds\n";
+        return 0;
+    } catch (const std::exception &e) {
+        std::cout.flush();
+        std::istringstream lines(e.what());
+        std::string line;
+        while (std::getline(lines, line))
+            std::cerr << program << ": " << line << "\n";
+        return 1;
+    }
+}
