@@ -21,8 +21,8 @@ bool on_walk(const TPDE& s, long i) {
     return n >= 1 && n <= s.order;
 }
 
-// Calls f(value) for every entry of the store's current product map whose key
-// is a pair of the pair walk; the entries the pair walk would find, without
+// Calls f(key, value) for every entry of one of s's product maps whose key is
+// a pair of the pair walk: the entries the pair walk would find, without
 // visiting the (many more) absent pairs. Returns the number of such entries.
 template <class Map, class F> size_t for_each_stored_pair(const TPDE& s, Map& map, F&& f) {
     size_t count = 0;
@@ -31,7 +31,7 @@ template <class Map, class F> size_t for_each_stored_pair(const TPDE& s, Map& ma
         const long i = long(entry.first % ts), j = long(entry.first / ts);
         if (i <= j && on_walk(s, i) && on_walk(s, j)) {
             ++count;
-            f(entry.second);
+            f(entry.first, entry.second);
         }
     }
     return count;
@@ -66,12 +66,10 @@ void TPDE::add(TPDE& B) {
             l[d.i] += bl[d.i];
     });
     product_map& mine = products[buf()];
-    const int64_t ts = table_size;
-    for (const auto& entry : B.products[B.buf()]) {
-        const long i = long(entry.first % ts), j = long(entry.first / ts);
-        if (i <= j && on_walk(*this, i) && on_walk(*this, j) && !entry.second.is_zero())
-            mine[entry.first] += entry.second;
-    }
+    for_each_stored_pair(B, B.products[B.buf()], [&](int64_t key, const ex& v) {
+        if (!v.is_zero())
+            mine[key] += v;
+    });
 }
 
 void TPDE::mul(ex s) {
@@ -81,7 +79,7 @@ void TPDE::mul(ex s) {
         if (!l[d.i].is_zero())
             l[d.i] = l[d.i] * s;
     });
-    for_each_stored_pair(*this, products[buf()], [&](ex& v) {
+    for_each_stored_pair(*this, products[buf()], [&](int64_t, ex& v) {
         if (!v.is_zero())
             v = v * s;
     });
@@ -163,11 +161,10 @@ ex TPDE::raw() {
             terms.push_back(l[d.i] * derivatives[d.i]);
     });
     const int64_t ts = table_size;
-    for (const auto& entry : products[buf()]) {
-        const long i = long(entry.first % ts), j = long(entry.first / ts);
-        if (i <= j && on_walk(*this, i) && on_walk(*this, j) && !entry.second.is_zero())
-            terms.push_back(entry.second * derivatives[i] * derivatives[j]);
-    }
+    for_each_stored_pair(*this, products[buf()], [&](int64_t key, const ex& v) {
+        if (!v.is_zero())
+            terms.push_back(v * derivatives[key % ts] * derivatives[key / ts]);
+    });
     return GiNaC::dynallocate<GiNaC::add>(terms);
 }
 
@@ -179,7 +176,7 @@ bool TPDE::is_empty() {
         if (!l[d.i].is_zero())
             return false;
     bool empty = true;
-    for_each_stored_pair(*this, products[buf()], [&](const ex& v) {
+    for_each_stored_pair(*this, products[buf()], [&](int64_t, const ex& v) {
         if (!v.is_zero())
             empty = false;
     });
@@ -201,15 +198,10 @@ bool TPDE::compare(TPDE& B) {
     const product_map& theirs = B.products[B.buf()];
     bool same = true;
     auto check = [&](const product_map& m, const product_map& other_map) {
-        const int64_t ts = table_size;
-        for (const auto& entry : m) {
-            const long i = long(entry.first % ts), j = long(entry.first / ts);
-            if (i <= j && on_walk(*this, i) && on_walk(*this, j) &&
-                differ(entry.second, product_or_zero(other_map, entry.first))) {
+        for_each_stored_pair(*this, m, [&](int64_t key, const ex& v) {
+            if (same && differ(v, product_or_zero(other_map, key)))
                 same = false;
-                return;
-            }
-        }
+        });
     };
     check(mine, theirs);
     if (same)
@@ -222,8 +214,8 @@ int TPDE::ldegree(ex& v) {
     const ex* l = linear[buf()];
     for (const Derivative& d : walk())
         m = std::min(m, l[d.i].ldegree(v));
-    const size_t stored = for_each_stored_pair(*this, products[buf()],
-                                               [&](const ex& c) { m = std::min(m, c.ldegree(v)); });
+    const size_t stored = for_each_stored_pair(
+        *this, products[buf()], [&](int64_t, const ex& c) { m = std::min(m, c.ldegree(v)); });
     // Absent pairs count as 0, whose degree is 0.
     if (stored < pair_count(*this))
         m = std::min(m, 0);
@@ -236,7 +228,7 @@ int TPDE::degree(ex& v) {
     for (const Derivative& d : walk())
         m = std::max(m, l[d.i].degree(v));
     for_each_stored_pair(*this, products[buf()],
-                         [&](const ex& c) { m = std::max(m, c.degree(v)); });
+                         [&](int64_t, const ex& c) { m = std::max(m, c.degree(v)); });
     return m;
 }
 

@@ -6,18 +6,18 @@
 
 namespace {
 
-std::string latex(const GiNaC::ex &e) {
+std::string latex(const GiNaC::ex& e) {
     std::ostringstream os;
     os << GiNaC::latex << e;
     return os.str();
 }
 
-GiNaC::ex parse(const std::string &text, symbol_table &table) {
+GiNaC::ex parse(const std::string& text, symbol_table& table) {
     GiNaC::parser reader(table, false, GiNaC::get_default_reader());
     return reader(text);
 }
 
-const char *const red_names[] = {"D11", "D12", "D13", "D21",  "D22", "D23",
+const char* const red_names[] = {"D11", "D12", "D13", "D21",  "D22", "D23",
                                  "D31", "D32", "D33", "zeta", "nu"};
 
 } // namespace
@@ -39,7 +39,7 @@ TEST(SymbolTable, SizesAndRedSymbols) {
     symbol_table p = pallisor_symbol_table(c);
     EXPECT_EQ(q.size(), 39u);
     EXPECT_EQ(p.size(), 50u);
-    for (const char *name : red_names) {
+    for (const char* name : red_names) {
         EXPECT_EQ(q.count(name), 0u) << name;
         ASSERT_EQ(p.count(name), 1u) << name;
         EXPECT_EQ(latex(p[name]).rfind("{\\color{red}{", 0), 0u) << latex(p[name]);
@@ -48,7 +48,7 @@ TEST(SymbolTable, SizesAndRedSymbols) {
     EXPECT_EQ(latex(p["zeta"]), "{\\color{red}{\\zeta}}");
     EXPECT_EQ(latex(p["nu"]), "{\\color{red}{\\nu}}");
     // Everything quenby knows, pallisor knows as the same object.
-    for (const auto &[name, value] : q)
+    for (const auto& [name, value] : q)
         EXPECT_TRUE(p.at(name).is_equal(value)) << name;
 }
 
@@ -57,7 +57,7 @@ TEST(SymbolTable, NamesReadBackAsTheContextsObjects) {
     LBM_local c;
     symbol_table table = quenby_symbol_table(c);
     struct Case {
-        const char *text;
+        const char* text;
         GiNaC::ex expected;
     };
     const Case cases[] = {
@@ -74,7 +74,7 @@ TEST(SymbolTable, NamesReadBackAsTheContextsObjects) {
         {"rho*u", c.fun.rho * c.fun.u},
         {"v+w", c.fun.v + c.fun.w},
     };
-    for (const Case &k : cases) {
+    for (const Case& k : cases) {
         const GiNaC::ex e = parse(k.text, table);
         EXPECT_TRUE((e - k.expected).expand().is_zero()) << k.text << " read as " << e;
     }

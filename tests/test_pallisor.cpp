@@ -292,6 +292,15 @@ TEST_F(ComparisonRun, SecondRunOverwrites) {
     EXPECT_NE(read_file("compare_P_S_4_2/pde_01.tex"), "old");
 }
 
+TEST_F(ComparisonRun, ComparisonDirectoryThatCannotBeMadeIsReported) {
+    fs::create_directory("runs");
+    save(dt(c.fun.rho, c), "runs/P_srt_S", "pde_%02d", 0);
+    EXPECT_EQ(run_pallisor("runs/P", "S").error, "could not write compare_runs/P_S_4_2/pde_00.tex");
+    fs::create_directory("compare_runs");
+    EXPECT_EQ(run_pallisor("runs/P", "S").error, "");
+    EXPECT_TRUE(fs::exists("compare_runs/P_S_4_2/pde_00.tex"));
+}
+
 TEST_F(ComparisonRun, ProgramExitStatusAndMessages) {
     struct Case {
         const char* args;

@@ -301,19 +301,25 @@ TEST_F(StoreTest, EatMatchesCoefficientExtraction) {
             }
 }
 
-TEST_F(StoreTest, EatOfFieldsOfOtherFormTakesTheRules) {
-    // A field that is a function of its coordinates in another order: eat
-    // cannot read orders from the argument positions alone.
-    const ex g = GiNaC::function(tpde_test::tf2, x, t, y, z);
-    std::vector<ex> f{g, f1};
-    TPDE fast, slow;
-    fast.allocate(f, 2, 3, t, x, y, z);
-    slow.allocate(f, 2, 3, t, x, y, z);
-    const ex e = (a + g.diff(t)) * (b * g.diff(x, 2) + f1.diff(t) + exp(g.diff(y))) +
-                 pow(f1.diff(x) + c, 3) + g.diff(t, 3);
-    fast.eat(e);
-    reference_eat(slow, e);
-    EXPECT_TRUE(same_store(fast, slow));
+TEST_F(StoreTest, EatOfFieldsOverOtherArguments) {
+    // Orders read from argument positions that are not (t,x,y,z); and a field
+    // with a parameter for an argument, which eat must recognise by value.
+    const ex fields_of[2] = {GiNaC::function(tpde_test::tf2, x, t, z, y),
+                             GiNaC::function(tpde_test::tf2, t, x, y, a)};
+    for (const ex& g : fields_of) {
+        SCOPED_TRACE(g);
+        std::vector<ex> f{g, f1};
+        TPDE fast, slow;
+        fast.allocate(f, 2, 3, t, x, y, z);
+        slow.allocate(f, 2, 3, t, x, y, z);
+        const ex e = (a + g.diff(t)) * (b * g.diff(x, 2) + f1.diff(t) + exp(g.diff(y))) +
+                     pow(f1.diff(x) + c + g.diff(z), 3) + g.diff(t, 3) + g.diff(y) * g.diff(t, 4);
+        fast.eat(e);
+        reference_eat(slow, e);
+        EXPECT_TRUE(same_store(fast, slow));
+        EXPECT_EQ(tpde_test::product_keys(fast), tpde_test::product_keys(slow));
+        EXPECT_FALSE(fast.is_empty());
+    }
 }
 
 TEST_F(StoreTest, CopyTakesBothBuffersNotTheBase) {

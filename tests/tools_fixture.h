@@ -32,29 +32,29 @@ class ScratchDir {
         std::error_code ec;
         fs::remove_all(path_, ec);
     }
-    ScratchDir(const ScratchDir &) = delete;
-    ScratchDir &operator=(const ScratchDir &) = delete;
-    const fs::path &path() const { return path_; }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const fs::path& path() const { return path_; }
 
   private:
     fs::path old_;
     fs::path path_;
 };
 
-inline std::string read_file(const fs::path &p) {
+inline std::string read_file(const fs::path& p) {
     std::ifstream in(p);
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
 }
 
-inline void write_file(const fs::path &p, const std::string &text) {
+inline void write_file(const fs::path& p, const std::string& text) {
     if (!p.parent_path().empty())
         fs::create_directories(p.parent_path());
     std::ofstream(p) << text;
 }
 
-inline int count_of(const std::string &text, const std::string &what) {
+inline int count_of(const std::string& text, const std::string& what) {
     int n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
         ++n;
@@ -69,7 +69,7 @@ struct RunResult {
 
 // Runs program with args (already quoted as the shell needs) in the working
 // directory.
-inline RunResult run_program(const std::string &program, const std::string &args) {
+inline RunResult run_program(const std::string& program, const std::string& args) {
     const std::string cmd = "'" + program + "' " + args + " >run.out 2>run.err";
     const int raw = std::system(cmd.c_str());
     RunResult r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file("run.out"), read_file("run.err")};
@@ -85,9 +85,9 @@ inline bool pdflatex_available() {
 // Compiles the test document (which defines every macro the fragments use)
 // around the given files in the working directory; "" on success, otherwise
 // the end of pdflatex's log.
-inline std::string compile_fragments(const std::vector<fs::path> &files) {
+inline std::string compile_fragments(const std::vector<fs::path>& files) {
     std::string inputs;
-    for (const fs::path &f : files)
+    for (const fs::path& f : files)
         inputs += "\\input{" + fs::absolute(f).string() + "}\n\\par\n";
     write_file("fragments.tex", inputs);
     fs::copy_file(TOOLS_LATEX_DOCUMENT, "document.tex", fs::copy_options::overwrite_existing);
@@ -105,7 +105,7 @@ inline std::string compile_fragments(const std::vector<fs::path> &files) {
 // generator leaves one before saving it.
 struct Equation {
     TPDE pde;
-    Equation(LBM_local &c, int mfco, const GiNaC::ex &e) {
+    Equation(LBM_local& c, int mfco, const GiNaC::ex& e) {
         std::vector<GiNaC::ex> fields = c.fields();
         pde.allocate(fields, 4, mfco, c.t, c.x, c.y, c.z);
         pde.eat(e);
@@ -113,9 +113,9 @@ struct Equation {
 };
 
 // d^n f / dx^n and d f / dt of a field of the context.
-inline GiNaC::ex dx(const GiNaC::ex &f, const LBM_local &c, int n = 1) {
+inline GiNaC::ex dx(const GiNaC::ex& f, const LBM_local& c, int n = 1) {
     return f.diff(c.x, n);
 }
-inline GiNaC::ex dt(const GiNaC::ex &f, const LBM_local &c) {
+inline GiNaC::ex dt(const GiNaC::ex& f, const LBM_local& c) {
     return f.diff(c.t);
 }

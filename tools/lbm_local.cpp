@@ -4,12 +4,12 @@
 
 namespace {
 
-void enter(symbol_table &table, const GiNaC::symbol &s) {
+void enter(symbol_table& table, const GiNaC::symbol& s) {
     table[s.get_name()] = s;
 }
 
 // The keys of the context's symbols come from the symbols themselves.
-void enter_context(symbol_table &table, LBM_local &c) {
+void enter_context(symbol_table& table, LBM_local& c) {
     enter(table, c.omega);
     enter(table, c.dt);
     enter(table, c.dl);
@@ -24,14 +24,14 @@ void enter_context(symbol_table &table, LBM_local &c) {
     table["w"] = c.fun.w;
 }
 
-void enter_rates(symbol_table &table, LBM_local &c) {
-    for (const GiNaC::symbol &o : c.omega_k)
+void enter_rates(symbol_table& table, LBM_local& c) {
+    for (const GiNaC::symbol& o : c.omega_k)
         enter(table, o);
 }
 
 // Symbols that exist only in pallisor's table; red so that a coefficient
 // holding one stands out in the comparison.
-void enter_red(symbol_table &table) {
+void enter_red(symbol_table& table) {
     for (int i = 1; i <= 3; ++i)
         for (int j = 1; j <= 3; ++j)
             enter(table, GiNaC::symbol(format_string("D%d%d", i, j),
@@ -42,14 +42,14 @@ void enter_red(symbol_table &table) {
 
 } // namespace
 
-symbol_table quenby_symbol_table(LBM_local &context) {
+symbol_table quenby_symbol_table(LBM_local& context) {
     symbol_table table;
     enter_context(table, context);
     enter_rates(table, context);
     return table;
 }
 
-symbol_table pallisor_symbol_table(LBM_local &context) {
+symbol_table pallisor_symbol_table(LBM_local& context) {
     symbol_table table;
     enter_context(table, context);
     enter_red(table);

@@ -36,8 +36,8 @@ using symbol_table = std::map<std::string, GiNaC::ex>;
 
 // quenby's table: o, dt, dl, cs, t, x, y, z, rho, u, v, w and o_1 .. o_27
 // (39 entries).
-symbol_table quenby_symbol_table(LBM_local &context);
+symbol_table quenby_symbol_table(LBM_local& context);
 
 // pallisor's table: quenby's plus D11 .. D33, zeta and nu, fresh symbols that
 // print in red in LaTeX (50 entries).
-symbol_table pallisor_symbol_table(LBM_local &context);
+symbol_table pallisor_symbol_table(LBM_local& context);

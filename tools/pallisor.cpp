@@ -5,7 +5,7 @@
 #include "tools/pallisor_report.h"
 #include "tools/tool_main.h"
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     if (argc < 3) {
         std::cerr << "directory prefix and suffix are missing\n";
         return 2;

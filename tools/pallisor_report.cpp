@@ -35,16 +35,16 @@ int ModelSet::reference() const {
 
 // --- the term walk -----------------------------------------------------------
 
-GiNaC::ex term_value(TPDE &p, const Term &term) {
-    const Derivative &a = term.first;
-    const Derivative &b = term.second;
+GiNaC::ex term_value(TPDE& p, const Term& term) {
+    const Derivative& a = term.first;
+    const Derivative& b = term.second;
     if (!term.product)
         return p.data_r(a.q, a.t, a.x, a.y, a.z);
     return p.data_r(a.q, a.t, a.x, a.y, a.z, b.q, b.t, b.x, b.y, b.z);
 }
 
-GiNaC::ex scale_factor(const Term &term, const GiNaC::symbol &dl, const GiNaC::symbol &dt) {
-    const Derivative &a = term.first;
+GiNaC::ex scale_factor(const Term& term, const GiNaC::symbol& dl, const GiNaC::symbol& dt) {
+    const Derivative& a = term.first;
     int space = a.x + a.y + a.z;
     int time = a.t;
     if (term.product) {
@@ -54,7 +54,7 @@ GiNaC::ex scale_factor(const Term &term, const GiNaC::symbol &dl, const GiNaC::s
     return GiNaC::pow(dl, space) * GiNaC::pow(dt, time - 1);
 }
 
-bool same_in_all(ModelSet &models, const Term &term) {
+bool same_in_all(ModelSet& models, const Term& term) {
     const int ref = models.reference();
     const GiNaC::ex c = term_value(models.stores[ref], term);
     for (int m = ref + 1; m < model_count; ++m)
@@ -67,13 +67,13 @@ bool same_in_all(ModelSet &models, const Term &term) {
 
 namespace {
 
-std::string plain(const GiNaC::ex &e) {
+std::string plain(const GiNaC::ex& e) {
     std::ostringstream os;
     os << GiNaC::dflt << e;
     return os.str();
 }
 
-bool is_one(const GiNaC::ex &e) {
+bool is_one(const GiNaC::ex& e) {
     return e.is_equal(GiNaC::ex(1));
 }
 
@@ -89,9 +89,9 @@ ComparisonText::ComparisonText(int eq, std::string label_prefix, bool hyperref)
           << "\\noindent\n";
 }
 
-std::string ComparisonText::derivative_block(TPDE &ref, const Term &term) const {
-    const Derivative &a = term.first;
-    const Derivative &b = term.second;
+std::string ComparisonText::derivative_block(TPDE& ref, const Term& term) const {
+    const Derivative& a = term.first;
+    const Derivative& b = term.second;
     if (!term.product)
         return "{\\color{blue}" + ref.derivative_tex(a.q, a.t, a.x, a.y, a.z) + "}";
     if (a.i == b.i)
@@ -101,16 +101,16 @@ std::string ComparisonText::derivative_block(TPDE &ref, const Term &term) const 
            ref.derivative_tex(b.q, b.t, b.x, b.y, b.z) + "}";
 }
 
-std::string ComparisonText::coefficient_name(TPDE &ref, const Term &term) const {
-    const Derivative &a = term.first;
-    const Derivative &b = term.second;
+std::string ComparisonText::coefficient_name(TPDE& ref, const Term& term) const {
+    const Derivative& a = term.first;
+    const Derivative& b = term.second;
     std::string name = "C_{" + ref.derivative_tex_short(a.q, a.t, a.x, a.y, a.z);
     if (term.product)
         name += "," + ref.derivative_tex_short(b.q, b.t, b.x, b.y, b.z);
     return name + "}";
 }
 
-void ComparisonText::same_term(TPDE &ref, const Term &term, GiNaC::ex c, const GiNaC::ex &s) {
+void ComparisonText::same_term(TPDE& ref, const Term& term, GiNaC::ex c, const GiNaC::ex& s) {
     if (c.is_zero())
         return;
     // A product or power is shown negated when its negation reads shorter;
@@ -132,13 +132,13 @@ void ComparisonText::same_term(TPDE &ref, const Term &term, GiNaC::ex c, const G
     first_ = false;
 }
 
-void ComparisonText::differing_term(ModelSet &models, const Term &term, const GiNaC::ex &s) {
+void ComparisonText::differing_term(ModelSet& models, const Term& term, const GiNaC::ex& s) {
     const int ref = models.reference();
-    TPDE &r = models.stores[ref];
+    TPDE& r = models.stores[ref];
     const std::string A = coefficient_name(r, term);
     const std::string B = derivative_block(r, term);
     const std::string n = std::to_string(n_);
-    const std::string &P = label_prefix_;
+    const std::string& P = label_prefix_;
 
     if (!first_)
         body_ << "$+$\n";
@@ -195,12 +195,12 @@ std::string ComparisonText::file_text() const {
     return text;
 }
 
-std::string comparison_text(ModelSet &models, int eq, const std::string &label_prefix,
-                            bool hyperref, int mfco, const GiNaC::symbol &dl,
-                            const GiNaC::symbol &dt) {
-    TPDE &ref = models.stores[models.reference()];
+std::string comparison_text(ModelSet& models, int eq, const std::string& label_prefix,
+                            bool hyperref, int mfco, const GiNaC::symbol& dl,
+                            const GiNaC::symbol& dt) {
+    TPDE& ref = models.stores[models.reference()];
     ComparisonText text(eq, label_prefix, hyperref);
-    for_each_term(ref, mfco, [&](const Term &term) {
+    for_each_term(ref, mfco, [&](const Term& term) {
         const GiNaC::ex s = scale_factor(term, dl, dt);
         if (same_in_all(models, term))
             text.same_term(ref, term, term_value(ref, term), s);
@@ -214,7 +214,7 @@ std::string comparison_text(ModelSet &models, int eq, const std::string &label_p
 
 namespace {
 
-bool write_text(const std::string &path, const std::string &text) {
+bool write_text(const std::string& path, const std::string& text) {
     std::ofstream file(path, std::ios::out | std::ios::trunc);
     file << text;
     file.close();
@@ -223,7 +223,7 @@ bool write_text(const std::string &path, const std::string &text) {
 
 } // namespace
 
-void pallisor(char const *prefix, char const *suffix, int order, int mfco, bool hyperref) {
+void pallisor(char const* prefix, char const* suffix, int order, int mfco, bool hyperref) {
     LBM_local context;
     symbol_table table = pallisor_symbol_table(context);
     std::vector<GiNaC::ex> fields = context.fields();
@@ -237,13 +237,13 @@ void pallisor(char const *prefix, char const *suffix, int order, int mfco, bool 
         for (int m = 0; m < model_count; ++m) {
             const std::string plain_run =
                 format_string("%s_%s_%s", prefix, model_table[m].word, suffix);
-            for (const std::string &run : {plain_run + "_symbolic", plain_run}) {
+            for (const std::string& run : {plain_run + "_symbolic", plain_run}) {
                 const std::string path = format_string("%s/pde_%02d", run.c_str(), eq);
                 if (!BASE::file_exists(run) || !BASE::file_exists(path))
                     continue;
                 any_equation = true;
                 std::cout << "pde " << eq << " found " << path << "\n";
-                TPDE &store = models.stores[m];
+                TPDE& store = models.stores[m];
                 store.allocate(fields, order, mfco, context.t, context.x, context.y, context.z);
                 if (store.load(path.c_str(), table))
                     models.found[m] = true;

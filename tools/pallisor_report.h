@@ -19,8 +19,8 @@ constexpr int model_count = 9;
 // A row of the model table: the collision-model part of a result-directory
 // name and the LaTeX text that names the model in the notes.
 struct ModelRow {
-    const char *word;
-    const char *label;
+    const char* word;
+    const char* label;
 };
 
 extern const std::array<ModelRow, model_count> model_table;
@@ -51,19 +51,19 @@ struct Term {
 // innermost; the linear terms of order b = v for every field; then the
 // products with a second derivative of order w = b - v in the same nesting,
 // only while b <= mfco, the second field outer and the first field inner.
-template <class F> void for_each_term(const TPDE &ref, int mfco, F &&f);
+template <class F> void for_each_term(const TPDE& ref, int mfco, F&& f);
 
 // The term's value in store p, looked up as the walk gives it (a product
 // under ind(first) + table_size ind(second), unsorted): 0 when absent.
-GiNaC::ex term_value(TPDE &p, const Term &term);
+GiNaC::ex term_value(TPDE& p, const Term& term);
 
 // dl^(spatial orders) dt^(time orders - 1) of the term: 1 exactly for the
 // first time derivatives.
-GiNaC::ex scale_factor(const Term &term, const GiNaC::symbol &dl, const GiNaC::symbol &dt);
+GiNaC::ex scale_factor(const Term& term, const GiNaC::symbol& dl, const GiNaC::symbol& dt);
 
 // True unless some found model after the reference has a value that differs
 // from the reference value as it stands (nothing expanded or normalised).
-bool same_in_all(ModelSet &models, const Term &term);
+bool same_in_all(ModelSet& models, const Term& term);
 
 // --- the LaTeX text of one equation --------------------------------------------
 
@@ -76,18 +76,18 @@ class ComparisonText {
     ComparisonText(int eq, std::string label_prefix, bool hyperref);
 
     // A term whose value c is the same in every found model; nothing for 0.
-    void same_term(TPDE &ref, const Term &term, GiNaC::ex c, const GiNaC::ex &s);
+    void same_term(TPDE& ref, const Term& term, GiNaC::ex c, const GiNaC::ex& s);
     // A term whose value differs: a named coefficient and its note with each
     // found model's value or the name of an earlier model of equal value.
-    void differing_term(ModelSet &models, const Term &term, const GiNaC::ex &s);
+    void differing_term(ModelSet& models, const Term& term, const GiNaC::ex& s);
 
     // The whole file text, ending written: "$=0.$" or "$=0,$ ... where:", then
     // the notes block when any coefficient was named.
     std::string file_text() const;
 
   private:
-    std::string derivative_block(TPDE &ref, const Term &term) const;
-    std::string coefficient_name(TPDE &ref, const Term &term) const;
+    std::string derivative_block(TPDE& ref, const Term& term) const;
+    std::string coefficient_name(TPDE& ref, const Term& term) const;
 
     std::ostringstream body_;
     std::ostringstream notes_;
@@ -100,9 +100,9 @@ class ComparisonText {
 };
 
 // The comparison text of one equation of models (at least one found).
-std::string comparison_text(ModelSet &models, int eq, const std::string &label_prefix,
-                            bool hyperref, int mfco, const GiNaC::symbol &dl,
-                            const GiNaC::symbol &dt);
+std::string comparison_text(ModelSet& models, int eq, const std::string& label_prefix,
+                            bool hyperref, int mfco, const GiNaC::symbol& dl,
+                            const GiNaC::symbol& dt);
 
 // --- the program -------------------------------------------------------------
 
@@ -113,18 +113,18 @@ std::string comparison_text(ModelSet &models, int eq, const std::string &label_p
 // out of that equation's comparison. Throws std::runtime_error when no model
 // has any equation, and report_failure at the end when something could not be
 // read or written.
-void pallisor(char const *prefix, char const *suffix, int order, int mfco, bool hyperref);
+void pallisor(char const* prefix, char const* suffix, int order, int mfco, bool hyperref);
 
 // --- template bodies -----------------------------------------------------------
 
-template <class F> void for_each_term(const TPDE &ref, int mfco, F &&f) {
+template <class F> void for_each_term(const TPDE& ref, int mfco, F&& f) {
     // One entry per multi-index (field 0 of the store's walk), in the term
     // walk's nesting: by total order, then z, y, x, t.
     std::vector<Derivative> orders;
-    for (const Derivative &d : ref.walk())
+    for (const Derivative& d : ref.walk())
         if (d.q == 0)
             orders.push_back(d);
-    std::stable_sort(orders.begin(), orders.end(), [](const Derivative &a, const Derivative &b) {
+    std::stable_sort(orders.begin(), orders.end(), [](const Derivative& a, const Derivative& b) {
         return std::array<int, 5>{a.n, a.z, a.y, a.x, a.t} <
                std::array<int, 5>{b.n, b.z, b.y, b.x, b.t};
     });
@@ -134,13 +134,13 @@ template <class F> void for_each_term(const TPDE &ref, int mfco, F &&f) {
         return d;
     };
     for (int b = 1; b <= 2 * ref.order; ++b)
-        for (const Derivative &d1 : orders) {
+        for (const Derivative& d1 : orders) {
             if (d1.n == b)
                 for (int q = 0; q < ref.field_count; ++q)
                     f(Term{of_field(d1, q), Derivative{}, false});
             if (b > mfco)
                 continue;
-            for (const Derivative &d2 : orders) {
+            for (const Derivative& d2 : orders) {
                 if (d1.n + d2.n != b)
                     continue;
                 for (int q2 = 0; q2 < ref.field_count; ++q2)

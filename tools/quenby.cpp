@@ -5,7 +5,7 @@
 #include "tools/quenby_report.h"
 #include "tools/tool_main.h"
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     if (argc < 2) {
         std::cerr << "directory name is missing\n";
         return 2;

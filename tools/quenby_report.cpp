@@ -13,7 +13,7 @@
 // Equation numbers looked for, whatever the truncation order.
 static constexpr int equation_count = 4;
 
-void quenby(char const *dir, int order, int mfco) {
+void quenby(char const* dir, int order, int mfco) {
     LBM_local context;
     symbol_table table = quenby_symbol_table(context);
     if (!BASE::file_exists(dir))

@@ -8,4 +8,4 @@
 // per equation. Throws std::runtime_error when dir does not exist, and
 // report_failure at the end when some equation could not be read (no
 // fragment is written from it; the others are).
-void quenby(char const *dir, int order, int mfco);
+void quenby(char const* dir, int order, int mfco);

@@ -14,13 +14,13 @@
 // once at its end: one line per problem.
 class report_failure : public std::runtime_error {
   public:
-    explicit report_failure(const std::vector<std::string> &problems)
+    explicit report_failure(const std::vector<std::string>& problems)
         : std::runtime_error(join(problems)) {}
 
   private:
-    static std::string join(const std::vector<std::string> &lines) {
+    static std::string join(const std::vector<std::string>& lines) {
         std::string text;
-        for (const std::string &l : lines)
+        for (const std::string& l : lines)
             text += (text.empty() ? "" : "\n") + l;
         return text;
     }
@@ -29,7 +29,7 @@ class report_failure : public std::runtime_error {
 // Runs report(), then writes a line end and "<ms> milliseconds" to standard
 // output; 0 on success. Any error: each of its lines as "program: line" on
 // standard error, no run-time line, 1.
-template <class F> int run_timed(const char *program, F &&report) {
+template <class F> int run_timed(const char* program, F&& report) {
     try {
         const auto start = std::chrono::steady_clock::now();
         report();
@@ -38,7 +38,7 @@ template <class F> int run_timed(const char *program, F &&report) {
             std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count();
         std::cout << "\n" << ns / 1000000 << " milliseconds\n";
         return 0;
-    } catch (const std::exception &e) {
+    } catch (const std::exception& e) {
         std::cout.flush();
         std::istringstream lines(e.what());
         std::string line;
