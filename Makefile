@@ -2,15 +2,17 @@
 # make test : install what is missing, build, run every test
 BUILD    ?= build
 PACKAGES := g++ cmake make pkg-config libginac-dev libgtest-dev
+# pdflatex lets the tests compile the LaTeX the programs write
+TEST_PACKAGES := texlive-latex-base
 JOBS     ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps test-deps configure build run test bench clean
 
 all: build
 
-deps:
+deps test-deps:
 	@missing=""; \
-	for p in $(PACKAGES); do \
+	for p in $(if $(filter test-deps,$@),$(TEST_PACKAGES),$(PACKAGES)); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -19,7 +21,7 @@ deps:
 	  else echo "missing packages:$$missing"; \
 	       echo "install them with: sudo apt-get update && sudo apt-get install -y$$missing"; exit 1; fi; \
 	  echo "installing:$$missing"; \
-	  $$SUDO apt-get update && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y $$missing; \
+	  $$SUDO apt-get update && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y --no-install-recommends $$missing; \
 	fi
 
 configure: deps
@@ -31,7 +33,7 @@ build: configure
 run: build
 	./$(BUILD)/engine/quarnel
 
-test: build
+test: build test-deps
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: build

@@ -1,6 +1,7 @@
 // Bodies of the CORE template; included at the end of engine/core.h.
 #pragma once
 
+#include <algorithm>
 #include <cassert>
 #include <cstdarg>
 #include <iostream>
@@ -433,9 +434,15 @@ void CORE<S>::gauss_sweep(int r, std::vector<GiNaC::ex>& bas, TPDE* abs_rhs, int
     int restart = 0;
     const int q = nc + r;
     TPDE scratch;
+    // The first normalisation covers every target; after it only the rows
+    // replaced in since need it again (normal form is kept by nothing else here).
+    std::vector<bool> stale(size_t(std::max(0, last - first + 1)), true);
     auto normalise_targets = [&] {
         for (int j = first; j <= last; ++j)
-            abs_rhs[j].normal();
+            if (stale[size_t(j - first)]) {
+                abs_rhs[j].normal();
+                stale[size_t(j - first)] = false;
+            }
     };
 
     for (bool again = true; again;) {
@@ -468,6 +475,7 @@ void CORE<S>::gauss_sweep(int r, std::vector<GiNaC::ex>& bas, TPDE* abs_rhs, int
                                 if (!abs_rhs[j].nonzero_coeff(q, dt, x, y, z))
                                     continue;
                                 abs_rhs[j].replace_der_by_expr(q, dt, x, y, z, scratch);
+                                stale[size_t(j - first)] = true;
                                 if (do_subs)
                                     abs_rhs[j].replace_coefs(counter, bas, list, prefix.c_str());
                                 changed = true;
