@@ -1,11 +1,13 @@
 // CORE: the derivation engine of one generator run over a scheme type.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <ginac/ginac.h>
 
+#include "engine/spatial_derivatives.h"
 #include "models/lbm_common.h"
 #include "store/base.h"
 #include "store/tpde.h"
@@ -46,8 +48,8 @@ template <class Scheme> class CORE : public BASE {
     void compute_all();
 
     // --- Gaussian elimination of the derivatives of row r's field -----------
-    void gauss_eliminate_derivatives_on_diagonal(int r, std::vector<GiNaC::ex>& bas,
-                                                 TPDE* abs_rhs, int nc);
+    void gauss_eliminate_derivatives_on_diagonal(int r, std::vector<GiNaC::ex>& bas, TPDE* abs_rhs,
+                                                 int nc);
     void gauss_eliminate_derivatives_below_diagonal(int r, std::vector<GiNaC::ex>& bas,
                                                     TPDE* abs_rhs, int nc);
     void gauss_eliminate_derivatives_above_diagonal(int r, std::vector<GiNaC::ex>& bas,
@@ -56,17 +58,52 @@ template <class Scheme> class CORE : public BASE {
     // --- elimination of time derivatives ------------------------------------
     bool find_lowest_time_derivative(TPDE& T, int basindex, int cnt, int& t, int& x, int& y,
                                      int& z);
-    void eliminate_all_spatial_orders_for_given_time_order(TPDE& T, int basindex,
-                                                           int time_order, TPDE& src);
+    void eliminate_all_spatial_orders_for_given_time_order(TPDE& T, int basindex, int time_order,
+                                                           TPDE& src);
     void subs_time_derivatives_up_to_order(TPDE& T, int basindex, TPDE* row, int n);
 
   private:
+    // The working set of one compute_all call: the field basis `bas` (the nc
+    // conserved fields first, then the nn non-conserved ones), the moment
+    // equations pde[0..Q-1], the rows abs_rhs[r] (the expression of field
+    // bas[nc + r]), the time-derivative levels der (nc rows of L levels, level
+    // k of field i holding d_t^(k+1) bas[i]), the output equations, the
+    // matrices W2, W with their inverses, two scratch stores for the matrix
+    // products, the substitution list with its counter, and the step number.
+    struct Derivation {
+        int nc, nn, L;
+        std::vector<GiNaC::ex> bas;
+        std::unique_ptr<TPDE[]> pde, abs_rhs, der, out;
+        TPDE scratch_w2; // products with W2i
+        TPDE scratch_w;  // products with Winv, and the output
+        GiNaC::lst subs_list;
+        GiNaC::matrix W, Winv, W2, W2i;
+        int a_counter = 0;
+        int step = 0;
+        Derivation(int nc, int nn, int levels);
+        TPDE& level(int i, int k) { return der[i * L + k]; }
+    };
+    // The steps of compute_all, in their order (step 1 is assemble_pdes).
+    void allocate_stores(Derivation& w);
+    void solve_for_nonconserved(Derivation& w);
+    void eliminate_among_nonconserved(Derivation& w);
+    void eliminate_nonconserved_derivatives(Derivation& w);
+    void solve_for_first_time_derivatives(Derivation& w);
+    void eliminate_first_time_derivatives(Derivation& w);
+    void eliminate_higher_time_derivatives(Derivation& w);
+    void write_conserved_equations(Derivation& w);
+    // Whether some der[i][0] still holds a time derivative of a conserved field.
+    bool time_derivatives_left(Derivation& w);
+    void print_abs_rhs(Derivation& w);
+
+    // 1 for Q 3; 2 for Q 5 and 9; 3 otherwise (the scheme's own rule).
+    static int dimension_of(int Q) { return Q == 3 ? 1 : (Q == 5 || Q == 9) ? 2 : 3; }
     // The sweep shared by the three Gaussian-elimination routines: targets are
     // rows first..last of abs_rhs; sweep_line formats the routine's first line
     // of a sweep from its restart count.
     template <class Line>
-    void gauss_sweep(int r, std::vector<GiNaC::ex>& bas, TPDE* abs_rhs, int nc, int first,
-                     int last, Line sweep_line);
+    void gauss_sweep(int r, std::vector<GiNaC::ex>& bas, TPDE* abs_rhs, int nc, int first, int last,
+                     Line sweep_line);
     // Lines marked for verbosity 1 and above: through log() only when verbose.
     void log_step(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
     // The field basis of the run: conserved fields first.

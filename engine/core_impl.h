@@ -11,9 +11,8 @@
 
 template <class S>
 CORE<S>::CORE()
-    : BASE(), lbm(), levels(5), order(4), mfco(4), verbose(0), Q(lbm.Q),
-      d(Q == 3 ? 1 : (Q == 5 || Q == 9) ? 2 : 3), do_subs(false), fun(),
-      subs_list_counter(0), coef_prefix_counter(0) {
+    : BASE(), lbm(), levels(5), order(4), mfco(4), verbose(0), Q(lbm.Q), d(dimension_of(Q)),
+      do_subs(false), fun(), subs_list_counter(0), coef_prefix_counter(0) {
     set_out_dir("default");
     fun.rho = frho(lbm.t, lbm.x, lbm.y, lbm.z);
     fun.u = fu(lbm.t, lbm.x, lbm.y, lbm.z);
@@ -152,239 +151,259 @@ template <class S> void CORE<S>::assemble_pdes(TPDE* pde) {
 // --- the derivation pipeline -------------------------------------------------
 
 template <class S> void CORE<S>::compute_all() {
-    using GiNaC::ex;
-    using std::cout;
-    using std::endl;
-
     log_step("compute %s", lbm.pde_type != NSE ? "ADE" : "NSE");
     const int nc = lbm.pde_type != NSE ? 1 : d + 1;
-    const int nn = Q - nc;
-    const int L = order + 1;
-    std::unique_ptr<TPDE[]> pde(new TPDE[Q]);
-    std::unique_ptr<TPDE[]> abs_rhs(new TPDE[nn]);
-    TPDE scratch_w2, scratch_w; // products with W2i; products with Winv and the output
-    std::unique_ptr<TPDE[]> der(new TPDE[nc * L]); // row i at der[i * L], level k at + k
-    std::unique_ptr<TPDE[]> out(new TPDE[nc]);
-    GiNaC::lst subs_list;
-    GiNaC::matrix W(nc, nc), Winv, W2(nn, nn), W2i;
-    int a_counter = 0;
-    int step = 0;
-    auto D = [&](int i, int k) -> TPDE& { return der[i * L + k]; };
-    auto print_abs_rhs = [&](const std::vector<ex>& bas) {
-        for (int r = 0; r < nn; ++r) {
-            cout << "printing abs_rhs[" << r << "] (bas " << bas[nc + r] << "):" << endl;
-            abs_rhs[r].print();
-        }
-    };
-
-    // Step 0: the field basis and the stores over it.
-    log_step("step %d: allocate conserved and nonconserved quantities", step++);
-    std::vector<ex> bas = field_basis(nc);
-    for (int k = 0; k < Q; ++k)
-        pde[k].allocate(bas, order, mfco, lbm.t, lbm.x, lbm.y, lbm.z);
-    for (int r = 0; r < nn; ++r)
-        abs_rhs[r].allocate(bas, order, mfco, lbm.t, lbm.x, lbm.y, lbm.z);
-    for (int k = 0; k < L; ++k)
-        for (int i = 0; i < nc; ++i)
-            D(i, k).allocate(bas, order, mfco, lbm.t, lbm.x, lbm.y, lbm.z);
-
-    // Step 1: the moment equations of one scheme step.
-    log_step("step %d: assemble initial PDE", step++);
-    this->assemble_pdes(pde.get());
+    Derivation w(nc, Q - nc, order + 1);
+    allocate_stores(w);
+    log_step("step %d: assemble initial PDE", w.step++);
+    this->assemble_pdes(w.pde.get());
     if (verbose > 1)
         for (int k = 0; k < Q; ++k) {
-            cout << "printing pde[" << k << "]:" << endl;
-            pde[k].print();
+            std::cout << "printing pde[" << k << "]:" << std::endl;
+            w.pde[k].print();
         }
+    solve_for_nonconserved(w);
+    eliminate_among_nonconserved(w);
+    eliminate_nonconserved_derivatives(w);
+    solve_for_first_time_derivatives(w);
+    eliminate_first_time_derivatives(w);
+    eliminate_higher_time_derivatives(w);
+    write_conserved_equations(w);
+}
 
-    // Step 2: W2 (mu_nc .. mu_Q-1) + pde[nc + .] = 0, solved for the moments.
-    log_step("step %d: eliminate zero-th order derivatives", step++);
+template <class S>
+CORE<S>::Derivation::Derivation(int nc_, int nn_, int levels_)
+    : nc(nc_), nn(nn_), L(levels_), pde(new TPDE[nc_ + nn_]), abs_rhs(new TPDE[nn_]),
+      der(new TPDE[nc_ * levels_]), out(new TPDE[nc_]), W(nc_, nc_), W2(nn_, nn_) {}
+
+template <class S> void CORE<S>::print_abs_rhs(Derivation& w) {
+    for (int r = 0; r < w.nn; ++r) {
+        std::cout << "printing abs_rhs[" << r << "] (bas " << w.bas[w.nc + r] << "):" << std::endl;
+        w.abs_rhs[r].print();
+    }
+}
+
+// Step 0: the field basis and every store of the derivation over it.
+template <class S> void CORE<S>::allocate_stores(Derivation& w) {
+    log_step("step %d: allocate conserved and nonconserved quantities", w.step++);
+    w.bas = field_basis(w.nc);
+    auto& l = lbm;
+    for (int k = 0; k < Q; ++k)
+        w.pde[k].allocate(w.bas, order, mfco, l.t, l.x, l.y, l.z);
+    for (int r = 0; r < w.nn; ++r)
+        w.abs_rhs[r].allocate(w.bas, order, mfco, l.t, l.x, l.y, l.z);
+    for (int k = 0; k < w.L; ++k)
+        for (int i = 0; i < w.nc; ++i)
+            w.level(i, k).allocate(w.bas, order, mfco, l.t, l.x, l.y, l.z);
+}
+
+// Step 2: the non-conserved equations read W2 (mu_nc .. mu_Q-1) + pde[nc + .] = 0
+// once their linear part in the moments is taken out; solved for the moments.
+template <class S> void CORE<S>::solve_for_nonconserved(Derivation& w) {
+    using std::cout;
+    using std::endl;
+    const int nc = w.nc, nn = w.nn;
+    log_step("step %d: eliminate zero-th order derivatives", w.step++);
     log_step("    assemble W2 matrix");
     for (int a = 0; a < nn; ++a) {
-        const ex e = pde[nc + a].abs_term;
+        const GiNaC::ex e = w.pde[nc + a].abs_term;
         GiNaC::exvector s;
         for (int j = 0; j < nn; ++j) {
-            W2(a, j) = e.coeff(bas[nc + j], 1);
-            s.push_back(W2(a, j) * bas[nc + j]);
+            w.W2(a, j) = e.coeff(w.bas[nc + j], 1);
+            s.push_back(w.W2(a, j) * w.bas[nc + j]);
         }
-        pde[nc + a].eat(-GiNaC::add(s));
+        w.pde[nc + a].eat(-GiNaC::add(s));
         if (verbose > 1) {
             cout << "main_pde[" << nc + a << "] printing after removing abs term" << endl;
-            pde[nc + a].print();
+            w.pde[nc + a].print();
         }
     }
     log_step("    inversion of W2");
-    W2i = W2.inverse();
+    w.W2i = w.W2.inverse();
     if (verbose > 1) {
-        cout << "Matrix W2 = " << W2 << endl;
-        cout << "matrix W2i=" << W2i << endl << endl;
+        cout << "Matrix W2 = " << w.W2 << endl;
+        cout << "matrix W2i=" << w.W2i << endl << endl;
     }
     log_step("    multiply -W2i*abs_rhs");
     // abs_rhs[a] = -sum_r W2i(a, r) pde[nc + r]; a zero entry would add only zeros.
     for (int a = 0; a < nn; ++a) {
         for (int r = 0; r < nn; ++r) {
-            if (W2i(a, r).is_zero())
+            if (w.W2i(a, r).is_zero())
                 continue;
-            scratch_w2.copy(pde[nc + r]);
-            scratch_w2.mul(-W2i(a, r));
-            abs_rhs[a].add(scratch_w2);
+            w.scratch_w2.copy(w.pde[nc + r]);
+            w.scratch_w2.mul(-w.W2i(a, r));
+            w.abs_rhs[a].add(w.scratch_w2);
         }
-        abs_rhs[a].normal();
+        w.abs_rhs[a].normal();
     }
     if (verbose > 1)
-        print_abs_rhs(bas);
+        print_abs_rhs(w);
     if (do_subs) {
         log_step("    replace coefs by symbolic variables");
         for (int r = 0; r < nn; ++r)
-            abs_rhs[r].replace_coefs(a_counter, bas, subs_list, "a");
+            w.abs_rhs[r].replace_coefs(w.a_counter, w.bas, w.subs_list, "a");
         if (verbose > 1) {
             cout << "After symbolic_coefs subs" << endl;
-            print_abs_rhs(bas);
+            print_abs_rhs(w);
         }
-        dump_lst(out_dir, "subs", "subs_list", subs_list_counter++, subs_list, true);
+        dump_lst(out_dir, "subs", "subs_list", subs_list_counter++, w.subs_list, true);
     }
+}
 
-    // Step 3: Gaussian elimination among the non-conserved rows.
-    log_step("step %d: Gaussian elimination of nonconserved quantities", step++);
+// Step 3: each moment field mu_r := its own row, in its row and in the rows
+// below (forward sweep), then in the rows above (backward sweep), together with
+// the derivatives of mu_r.
+template <class S> void CORE<S>::eliminate_among_nonconserved(Derivation& w) {
+    const int nc = w.nc, nn = w.nn;
+    TPDE* rows = w.abs_rhs.get();
+    log_step("step %d: Gaussian elimination of nonconserved quantities", w.step++);
     for (int r = 0; r < nn; ++r) {
-        ex v = bas[nc + r];
-        abs_rhs[r].subs_polynomial(v, abs_rhs[r], 3);
-        gauss_eliminate_derivatives_on_diagonal(r, bas, abs_rhs.get(), nc);
+        GiNaC::ex v = w.bas[nc + r];
+        rows[r].subs_polynomial(v, rows[r], 3);
+        gauss_eliminate_derivatives_on_diagonal(r, w.bas, rows, nc);
         for (int j = r + 1; j < nn; ++j)
-            abs_rhs[j].subs_polynomial(v, abs_rhs[r], 3);
-        gauss_eliminate_derivatives_below_diagonal(r, bas, abs_rhs.get(), nc);
+            rows[j].subs_polynomial(v, rows[r], 3);
+        gauss_eliminate_derivatives_below_diagonal(r, w.bas, rows, nc);
     }
     for (int r = nn - 1; r >= 0; --r) {
-        ex v = bas[nc + r];
+        GiNaC::ex v = w.bas[nc + r];
         for (int j = 0; j < r; ++j)
-            abs_rhs[j].subs_polynomial(v, abs_rhs[r], 3);
-        gauss_eliminate_derivatives_above_diagonal(r, bas, abs_rhs.get(), nc);
+            rows[j].subs_polynomial(v, rows[r], 3);
+        gauss_eliminate_derivatives_above_diagonal(r, w.bas, rows, nc);
     }
     if (verbose > 1) {
-        cout << "after full Gauss elimination" << endl;
+        std::cout << "after full Gauss elimination" << std::endl;
         for (int r = 0; r < nn; ++r) {
-            cout << endl;
-            cout << "printing abs_rhs[" << r << "] (bas " << bas[nc + r] << "):" << endl;
-            abs_rhs[r].print();
+            std::cout << std::endl;
+            std::cout << "printing abs_rhs[" << r << "] (bas " << w.bas[nc + r]
+                      << "):" << std::endl;
+            rows[r].print();
         }
     }
+}
 
-    // Step 4: every derivative of a non-conserved field in the conserved
-    // equations := the same derivative of its row.
-    log_step("step %d: elimination of higher order derivatives of conserved quantities", step++);
-    {
-        TPDE scratch;
-        for (int o = 1; o <= order; ++o)
-            for (int r = 0; r < nn; ++r)
-                for (int dt = 0; dt <= order; ++dt)
-                    for (int z = 0; z <= (d == 3 ? order : 0); ++z)
-                        for (int y = 0; y <= (d > 1 ? order : 0); ++y)
-                            for (int x = 0; x <= order; ++x) {
-                                if (dt + x + y + z != o)
-                                    continue;
-                                const int q = nc + r;
-                                bool present = false;
-                                for (int p = 0; p < nc && !present; ++p)
-                                    present = pde[p].nonzero_coeff(q, dt, x, y, z);
-                                if (!present)
-                                    continue;
-                                log("    row=%d der=(%d,%d,%d,%d) order=%d", r, dt, x, y, z, o);
-                                scratch.copy(abs_rhs[r]);
-                                for (int k = 0; k < dt; ++k)
-                                    scratch.diff_worker(0);
-                                diff_spatial(scratch, x, y, z);
-                                for (int p = 0; p < nc; ++p)
-                                    if (pde[p].nonzero_coeff(q, dt, x, y, z))
-                                        pde[p].replace_der_by_expr(q, dt, x, y, z, scratch);
-                            }
-    }
+// Step 4: every derivative of a non-conserved field in the conserved equations
+// := the same derivative of its row.
+template <class S> void CORE<S>::eliminate_nonconserved_derivatives(Derivation& w) {
+    const int nc = w.nc, nn = w.nn;
+    log_step("step %d: elimination of higher order derivatives of conserved quantities", w.step++);
+    TPDE scratch;
+    for (int o = 1; o <= order; ++o)
+        for (int r = 0; r < nn; ++r)
+            for (int dt = 0; dt <= order; ++dt)
+                for (int z = 0; z <= (d == 3 ? order : 0); ++z)
+                    for (int y = 0; y <= (d > 1 ? order : 0); ++y)
+                        for (int x = 0; x <= order; ++x) {
+                            if (dt + x + y + z != o)
+                                continue;
+                            const int q = nc + r;
+                            bool present = false;
+                            for (int p = 0; p < nc && !present; ++p)
+                                present = w.pde[p].nonzero_coeff(q, dt, x, y, z);
+                            if (!present)
+                                continue;
+                            log("    row=%d der=(%d,%d,%d,%d) order=%d", r, dt, x, y, z, o);
+                            scratch.copy(w.abs_rhs[r]);
+                            for (int k = 0; k < dt; ++k)
+                                scratch.diff_worker(0);
+                            diff_spatial(scratch, x, y, z);
+                            for (int p = 0; p < nc; ++p)
+                                if (w.pde[p].nonzero_coeff(q, dt, x, y, z))
+                                    w.pde[p].replace_der_by_expr(q, dt, x, y, z, scratch);
+                        }
     for (int p = 0; p < nc; ++p)
-        pde[p].normal();
+        w.pde[p].normal();
     if (verbose > 1) {
-        cout << "after elimination of first " << nc << " eqs: " << endl;
+        std::cout << "after elimination of first " << nc << " eqs: " << std::endl;
         for (int i = 0; i < nc; ++i) {
-            cout << "printing pde[" << i << "]:" << endl;
-            pde[i].print();
+            std::cout << "printing pde[" << i << "]:" << std::endl;
+            w.pde[i].print();
         }
     }
+}
 
-    // Step 5: W (d_t bas[0] .. d_t bas[nc-1]) + rest = 0, solved for the first
-    // time derivatives: der[i][0] = -sum_k Winv(i, k) pde[k].
-    log_step("step %d: elimination of higher order derivatives of conserved quantities", step++);
+// Step 5: the conserved equations read W (d_t bas[0] .. d_t bas[nc-1]) + rest = 0;
+// solved for the first time derivatives: der[i][0] = -sum_k Winv(i, k) pde[k].
+template <class S> void CORE<S>::solve_for_first_time_derivatives(Derivation& w) {
+    const int nc = w.nc;
+    log_step("step %d: elimination of higher order derivatives of conserved quantities", w.step++);
     log_step("    assemble matrix W and its inverse");
     for (int i = 0; i < nc; ++i)
         for (int j = 0; j < nc; ++j) {
-            ex& entry = pde[i].linear[pde[i].buf()][pde[i].ind(j, 1, 0, 0, 0)];
-            W(i, j) = entry;
+            TPDE& p = w.pde[i];
+            GiNaC::ex& entry = p.linear[p.buf()][p.ind(j, 1, 0, 0, 0)];
+            w.W(i, j) = entry;
             entry = 0;
         }
-    Winv = W.inverse();
+    w.Winv = w.W.inverse();
     if (verbose > 1) {
-        cout << "matrix W=" << W << endl << endl;
-        cout << "matrix Winv=" << Winv << endl << endl;
+        std::cout << "matrix W=" << w.W << std::endl << std::endl;
+        std::cout << "matrix Winv=" << w.Winv << std::endl << std::endl;
     }
     log_step("    multiply -Wi*pde");
     for (int i = 0; i < nc; ++i) {
         for (int k = 0; k < nc; ++k) {
-            if (Winv(i, k).is_zero())
+            if (w.Winv(i, k).is_zero())
                 continue;
-            scratch_w.copy(pde[k]);
-            scratch_w.mul(-Winv(i, k));
-            D(i, 0).add(scratch_w);
+            w.scratch_w.copy(w.pde[k]);
+            w.scratch_w.mul(-w.Winv(i, k));
+            w.level(i, 0).add(w.scratch_w);
         }
-        D(i, 0).normal();
+        w.level(i, 0).normal();
     }
+}
 
-    // Step 6: level 0, the first time derivatives inside the first time derivatives.
-    log_step("step %d: eliminate all spatial derivatives up to time order=1", step++);
-    for (int i = 0; i < nc; ++i) {
-        eliminate_all_spatial_orders_for_given_time_order(D(i, 0), i, 0, D(i, 0));
-        for (int j = 0; j < nc; ++j)
+// Step 6: level 0, the first time derivatives inside the first time derivatives.
+template <class S> void CORE<S>::eliminate_first_time_derivatives(Derivation& w) {
+    log_step("step %d: eliminate all spatial derivatives up to time order=1", w.step++);
+    for (int i = 0; i < w.nc; ++i) {
+        eliminate_all_spatial_orders_for_given_time_order(w.level(i, 0), i, 0, w.level(i, 0));
+        for (int j = 0; j < w.nc; ++j)
             if (j != i)
-                eliminate_all_spatial_orders_for_given_time_order(D(j, 0), i, 0, D(i, 0));
-        D(i, 0).normal();
+                eliminate_all_spatial_orders_for_given_time_order(w.level(j, 0), i, 0,
+                                                                  w.level(i, 0));
+        w.level(i, 0).normal();
         if (verbose > 1) {
-            cout << "der[" << i << "][" << 0 << "].print():" << endl;
-            D(i, 0).print();
+            std::cout << "der[" << i << "][" << 0 << "].print():" << std::endl;
+            w.level(i, 0).print();
         }
     }
+}
 
-    // Step 7: level k holds d_t^(k+1) of each conserved field, as d_t of level k-1
-    // with every known time derivative put in; the table ends at level L-1.
-    for (int k = 1; k < L; ++k) {
+// Step 7: level k holds d_t^(k+1) of each conserved field: d_t of level k-1
+// with every known time derivative put in, then put back into the lower
+// levels. The table ends at level L-1.
+template <class S> void CORE<S>::eliminate_higher_time_derivatives(Derivation& w) {
+    const int nc = w.nc;
+    for (int k = 1; k < w.L; ++k) {
         log_step("step %d: eliminate all spatial derivatives of time derivatives of order=%d",
-                 step++, k);
+                 w.step++, k);
         for (int i = 0; i < nc; ++i) {
-            D(i, k).copy(D(i, k - 1));
-            D(i, k).diff_worker(0);
+            w.level(i, k).copy(w.level(i, k - 1));
+            w.level(i, k).diff_worker(0);
         }
         for (int i = 0; i < nc; ++i)
             for (int b = 0; b < nc; ++b)
-                subs_time_derivatives_up_to_order(D(i, k), b, &D(b, 0), k);
+                subs_time_derivatives_up_to_order(w.level(i, k), b, &w.level(b, 0), k);
         log_step("    eliminate all spatial derivatives up to time order=%d", k + 1);
         for (int i = 0; i < nc; ++i) {
-            eliminate_all_spatial_orders_for_given_time_order(D(i, k), i, k, D(i, k));
+            eliminate_all_spatial_orders_for_given_time_order(w.level(i, k), i, k, w.level(i, k));
             for (int j = 0; j < nc; ++j)
                 if (j != i)
-                    eliminate_all_spatial_orders_for_given_time_order(D(j, k), i, k, D(i, k));
+                    eliminate_all_spatial_orders_for_given_time_order(w.level(j, k), i, k,
+                                                                      w.level(i, k));
         }
         log_step("    backward substitution");
         for (int l = 0; l < k; ++l)
             for (int i = 0; i < nc; ++i)
                 for (int b = 0; b < nc; ++b)
-                    subs_time_derivatives_up_to_order(D(i, l), b, &D(b, 0), k + 1);
+                    subs_time_derivatives_up_to_order(w.level(i, l), b, &w.level(b, 0), k + 1);
         for (int i = 0; i < nc; ++i)
-            D(i, k).normal();
+            w.level(i, k).normal();
 
-        bool left = false;
-        for (int i = 0; i < nc && !left; ++i)
-            for (int b = 0; b < nc && !left; ++b) {
-                int t = 0, x = 0, y = 0, z = 0;
-                left = find_lowest_time_derivative(D(i, 0), b, order + 1, t, x, y, z);
-            }
-        if (!left)
+        if (!time_derivatives_left(w))
             break;
-        if (k == L - 1)
+        if (k == w.L - 1)
             log("ERROR: CORE::compute_all(): time derivatives are left after level %d, the "
                 "last level of the table; the output uses the levels computed",
                 k);
@@ -392,33 +411,48 @@ template <class S> void CORE<S>::compute_all() {
     if (verbose > 1)
         for (int i = 0; i < nc; ++i)
             for (int k = 0; k < order; ++k) {
-                cout << endl;
-                cout << " der[" << i << "][" << k << "] printing " << endl;
-                D(i, k).print();
+                std::cout << std::endl;
+                std::cout << " der[" << i << "][" << k << "] printing " << std::endl;
+                w.level(i, k).print();
             }
+}
 
-    // Step 8: the density equation d_t rho - der[0][0] = 0 and the momentum
-    // equations in conservative form d_t(rho u_i) - rho der[i][0] - u_i der[0][0] = 0.
-    log_step("step %d: output and save", step++);
+template <class S> bool CORE<S>::time_derivatives_left(Derivation& w) {
+    for (int i = 0; i < w.nc; ++i)
+        for (int b = 0; b < w.nc; ++b) {
+            int t = 0, x = 0, y = 0, z = 0;
+            if (find_lowest_time_derivative(w.level(i, 0), b, order + 1, t, x, y, z))
+                return true;
+        }
+    return false;
+}
+
+// Step 8: the density equation d_t rho - der[0][0] = 0 and the momentum
+// equations in conservative form d_t(rho u_i) - rho der[i][0] - u_i der[0][0] = 0,
+// each saved as an equation directory and an equation fragment.
+template <class S> void CORE<S>::write_conserved_equations(Derivation& w) {
+    const int nc = w.nc;
+    const std::vector<GiNaC::ex>& bas = w.bas;
+    log_step("step %d: output and save", w.step++);
     for (int i = 0; i < nc; ++i)
-        D(i, 0).normal();
-    out[0].copy(D(0, 0));
-    out[0].mul(-1);
-    out[0].eat(bas[0].diff(lbm.t));
+        w.level(i, 0).normal();
+    w.out[0].copy(w.level(0, 0));
+    w.out[0].mul(-1);
+    w.out[0].eat(bas[0].diff(lbm.t));
     for (int i = 1; i < nc; ++i) {
-        scratch_w.copy(D(0, 0));
-        scratch_w.mul(-bas[i]);
-        out[i].copy(D(i, 0));
-        out[i].mul(-bas[0]);
-        out[i].add(scratch_w);
-        out[i].eat(bas[0] * bas[i].diff(lbm.t) + bas[i] * bas[0].diff(lbm.t));
+        w.scratch_w.copy(w.level(0, 0));
+        w.scratch_w.mul(-bas[i]);
+        w.out[i].copy(w.level(i, 0));
+        w.out[i].mul(-bas[0]);
+        w.out[i].add(w.scratch_w);
+        w.out[i].eat(bas[0] * bas[i].diff(lbm.t) + bas[i] * bas[0].diff(lbm.t));
     }
     const char* suffix = do_subs ? "_subs" : "";
     for (int i = 0; i < nc; ++i) {
-        out[i].normal();
-        out[i].save(out_dir, "pde_%02d%s", i, suffix);
-        out[i].latex_subs = latex_subs;
-        out[i].save_tex(out_dir, "spatial_EPDE_raw", "pde_%02d", i);
+        w.out[i].normal();
+        w.out[i].save(out_dir, "pde_%02d%s", i, suffix);
+        w.out[i].latex_subs = latex_subs;
+        w.out[i].save_tex(out_dir, "spatial_EPDE_raw", "pde_%02d", i);
     }
 }
 
@@ -426,8 +460,8 @@ template <class S> void CORE<S>::compute_all() {
 
 template <class S>
 template <class Line>
-void CORE<S>::gauss_sweep(int r, std::vector<GiNaC::ex>& bas, TPDE* abs_rhs, int nc,
-                          int first, int last, Line sweep_line) {
+void CORE<S>::gauss_sweep(int r, std::vector<GiNaC::ex>& bas, TPDE* abs_rhs, int nc, int first,
+                          int last, Line sweep_line) {
     const std::string prefix = format_string("c%d_", coef_prefix_counter++);
     GiNaC::lst list;
     int counter = 0;
@@ -523,8 +557,8 @@ void CORE<S>::gauss_eliminate_derivatives_above_diagonal(int r, std::vector<GiNa
 // --- elimination of time derivatives -----------------------------------------
 
 template <class S>
-bool CORE<S>::find_lowest_time_derivative(TPDE& T, int basindex, int cnt, int& t, int& x,
-                                          int& y, int& z) {
+bool CORE<S>::find_lowest_time_derivative(TPDE& T, int basindex, int cnt, int& t, int& x, int& y,
+                                          int& z) {
     assert(cnt <= order + 1);
     if (cnt <= 1)
         return false;
@@ -548,7 +582,8 @@ template <class S>
 void CORE<S>::eliminate_all_spatial_orders_for_given_time_order(TPDE& T, int basindex,
                                                                 int time_order, TPDE& src) {
     int iter = 0;
-    TPDE scratch;
+    // When T is its own source, every pass reads the current T afresh.
+    SpatialDerivatives derivative(src, d, &src == &T);
     for (;;) {
         int t = 0, x = 0, y = 0, z = 0;
         if (!find_lowest_time_derivative(T, basindex, order + 1, t, x, y, z))
@@ -565,9 +600,7 @@ void CORE<S>::eliminate_all_spatial_orders_for_given_time_order(TPDE& T, int bas
         }
         if (t > time_order + 1)
             break;
-        scratch.copy(src);
-        diff_spatial(scratch, x, y, z);
-        if (!T.replace_der_by_expr(basindex, t, x, y, z, scratch))
+        if (!T.replace_der_by_expr(basindex, t, x, y, z, derivative.of(x, y, z)))
             break;
         ++iter;
     }
@@ -577,16 +610,15 @@ void CORE<S>::eliminate_all_spatial_orders_for_given_time_order(TPDE& T, int bas
 // For i = 1..n: d_t^i d_x^x d_y^y d_z^z f := d_x^x d_y^y d_z^z row[i-1].
 template <class S>
 void CORE<S>::subs_time_derivatives_up_to_order(TPDE& T, int basindex, TPDE* row, int n) {
-    TPDE scratch;
-    for (int i = 1; i <= n; ++i)
+    for (int i = 1; i <= n; ++i) {
+        SpatialDerivatives derivative(row[i - 1], d, &row[i - 1] == &T);
         for (;;) {
             int t = 0, x = 0, y = 0, z = 0;
             if (!find_lowest_time_derivative(T, basindex, order + 1, t, x, y, z) || t != i)
                 break;
-            scratch.copy(row[i - 1]);
-            diff_spatial(scratch, x, y, z);
-            if (!T.replace_der_by_expr(basindex, i, x, y, z, scratch))
+            if (!T.replace_der_by_expr(basindex, i, x, y, z, derivative.of(x, y, z)))
                 break;
         }
+    }
     T.expand();
 }

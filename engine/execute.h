@@ -11,15 +11,9 @@
 
 // The lattice word of a scheme in result directory names and the start line.
 template <class Scheme> struct lattice_word;
-template <> struct lattice_word<D1Q3_SRT<D1Q3_M1>> {
-    static constexpr const char* value = "d1q3";
-};
-template <> struct lattice_word<D2Q5_SRT<D2Q5_M1>> {
-    static constexpr const char* value = "d2q5";
-};
-template <> struct lattice_word<D2Q9_SRT<D2Q9_M1>> {
-    static constexpr const char* value = "d2q9";
-};
+template <> struct lattice_word<D1Q3_SRT<D1Q3_M1>> { static constexpr const char* value = "d1q3"; };
+template <> struct lattice_word<D2Q5_SRT<D2Q5_M1>> { static constexpr const char* value = "d2q5"; };
+template <> struct lattice_word<D2Q9_SRT<D2Q9_M1>> { static constexpr const char* value = "d2q9"; };
 
 // Every pde_type but 0 (Navier-Stokes) counts as advection-diffusion.
 inline std::string result_dir_name(int pde_type, const char* lattice, int order, int mfco,

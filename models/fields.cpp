@@ -8,7 +8,9 @@
 #include <stdexcept>
 #include <string>
 
-extern "C" int lbm_field_functions_anchor = 0;
+extern "C" {
+int lbm_field_functions_anchor = 0;
+}
 
 namespace {
 

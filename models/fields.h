@@ -58,8 +58,8 @@ GiNaC::function moment_field(int k, const T1 &t, const T2 &x, const T3 &y, const
 
 // The symbolic fields of one scheme owner, all applied to the owner's own
 // symbols (t, x, y, z) in that argument order. mu[k] is fmu<k>: the engine
-// appends all 27 whatever Q, the report tools none. rho is frho; u, v, w (one
-// array of three, in direction order) are fu, fv, fw. Members start at their
+// appends all 27 whatever Q, the report tools none. rho is frho; u, v, w (consecutive,
+// in direction order) are fu, fv, fw. Members start at their
 // defaults (mu empty, the others 0) until the owner fills them. Passed by
 // reference, never copied.
 struct FUN {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cassert>
 #include <map>
+#include <memory>
 
 #include "store/tpde.h"
 
@@ -37,54 +38,129 @@ template <class F> void for_each_combination(int n, F&& f) {
 
 } // namespace
 
-void TPDE::allocate(std::vector<ex>& fields_in, int order_in, int mfco_in, GiNaC::symbol& t_in,
-                    GiNaC::symbol& x_in, GiNaC::symbol& y_in, GiNaC::symbol& z_in) {
-    if (derivatives)
-        free();
-    fields = fields_in;
-    order = order_in;
-    mfco = mfco_in;
-    field_count = int(fields.size());
-    t = t_in;
-    x = x_in;
-    y = y_in;
-    z = z_in;
-    truncation_rules.remove_all();
+// --- shared layouts --------------------------------------------------------
+
+bool TPDELayout::same_as(const std::vector<ex>& fields_in, int order_in, const GiNaC::symbol& t_in,
+                         const GiNaC::symbol& x_in, const GiNaC::symbol& y_in,
+                         const GiNaC::symbol& z_in) const {
+    if (order != order_in || fields.size() != fields_in.size() || !t.is_equal(t_in) ||
+        !x.is_equal(x_in) || !y.is_equal(y_in) || !z.is_equal(z_in))
+        return false;
+    for (size_t q = 0; q < fields.size(); ++q)
+        if (!fields[q].is_equal(fields_in[q]))
+            return false;
+    return true;
+}
+
+namespace {
+
+std::shared_ptr<const TPDELayout> build_layout(const std::vector<ex>& fields, int order,
+                                               const GiNaC::symbol& t, const GiNaC::symbol& x,
+                                               const GiNaC::symbol& y, const GiNaC::symbol& z) {
+    auto L = std::make_shared<TPDELayout>();
+    L->fields = fields;
+    L->order = order;
+    L->t = t;
+    L->x = x;
+    L->y = y;
+    L->z = z;
+    const int field_count = int(fields.size());
     const int N = order + 1;
-    table_size = field_count * N * N * N * N;
-    linear[0] = new ex[size_t(table_size)];
-    linear[1] = new ex[size_t(table_size)];
-    derivatives = new ex[size_t(table_size)];
-    abs_term = 0;
+    const int size = field_count * N * N * N * N;
+    L->derivatives.assign(size_t(size), ex(0));
+    auto ind = [N](int q, int a, int b, int c, int d) {
+        return a + N * (b + N * (c + N * (d + N * q)));
+    };
+    L->total_order.resize(size_t(size));
+    for (int i = 0; i < size; ++i)
+        L->total_order[size_t(i)] = i % N + i / N % N + i / (N * N) % N + i / (N * N * N) % N;
 
     for (int q = 0; q < field_count; ++q)
         for (int n = 0; n <= order; ++n)
             for_each_combination(n, [&](int a, int b, int c, int d) {
-                derivatives[ind(q, a, b, c, d)] =
+                L->derivatives[size_t(ind(q, a, b, c, d))] =
                     differentiate(fields[size_t(q)], t, x, y, z, a, b, c, d);
             });
 
+    GiNaC::lst& rules = L->truncation_rules;
     for (int q = 0; q < field_count; ++q)
         for (int n = 1; n <= order; ++n)
             for_each_combination(n, [&](int a, int b, int c, int d) {
-                const ex& D = derivatives[ind(q, a, b, c, d)];
-                truncation_rules.append(D == 0);
-                truncation_rules.append(GiNaC::pow(D, 2) == 0);
+                const ex& D = L->derivatives[size_t(ind(q, a, b, c, d))];
+                rules.append(D == 0);
+                rules.append(GiNaC::pow(D, 2) == 0);
             });
     for (int q = 0; q < field_count; ++q)
         for_each_combination(order + 1, [&](int a, int b, int c, int d) {
             const ex D = differentiate(fields[size_t(q)], t, x, y, z, a, b, c, d);
-            truncation_rules.append(D == 0);
-            truncation_rules.append(GiNaC::pow(D, 2) == 0);
+            rules.append(D == 0);
+            rules.append(GiNaC::pow(D, 2) == 0);
         });
+    for (const ex& r : rules)
+        L->truncation_map.insert(std::make_pair(r.lhs(), r.rhs()));
 
-    walk_.clear();
     for (int n = 1; n <= order; ++n)
         for_each_combination(n, [&](int a, int b, int c, int d) {
             for (int q = 0; q < field_count; ++q)
-                walk_.push_back(Derivative{q, a, b, c, d, n, ind(q, a, b, c, d)});
+                L->walk.push_back(Derivative{q, a, b, c, d, n, ind(q, a, b, c, d)});
         });
+    return L;
+}
 
+} // namespace
+
+// The cache holds no layout alive: a layout lives as long as a store uses it.
+std::shared_ptr<const TPDELayout> TPDELayout::get(const std::vector<ex>& fields, int order,
+                                                  const GiNaC::symbol& t, const GiNaC::symbol& x,
+                                                  const GiNaC::symbol& y,
+                                                  const GiNaC::symbol& z) {
+    static std::vector<std::weak_ptr<const TPDELayout>> cache;
+    std::shared_ptr<const TPDELayout> found;
+    cache.erase(std::remove_if(cache.begin(), cache.end(),
+                               [&](const std::weak_ptr<const TPDELayout>& w) {
+                                   std::shared_ptr<const TPDELayout> L = w.lock();
+                                   if (L && !found && L->same_as(fields, order, t, x, y, z))
+                                       found = L;
+                                   return !L;
+                               }),
+                cache.end());
+    if (found)
+        return found;
+    found = build_layout(fields, order, t, x, y, z);
+    cache.push_back(found);
+    return found;
+}
+
+// --- life cycle ------------------------------------------------------------
+
+const std::vector<Derivative>& TPDE::walk() const {
+    static const std::vector<Derivative> none;
+    return layout_ ? layout_->walk : none;
+}
+
+void TPDE::allocate(std::vector<ex>& fields_in, int order_in, int mfco_in, GiNaC::symbol& t_in,
+                    GiNaC::symbol& x_in, GiNaC::symbol& y_in, GiNaC::symbol& z_in) {
+    if (layout_)
+        free();
+    set_up(TPDELayout::get(fields_in, order_in, t_in, x_in, y_in, z_in), mfco_in);
+}
+
+void TPDE::set_up(std::shared_ptr<const TPDELayout> layout, int mfco_in) {
+    assert(!layout_ && layout);
+    layout_ = std::move(layout);
+    fields = layout_->fields;
+    order = layout_->order;
+    mfco = mfco_in;
+    field_count = int(fields.size());
+    t = layout_->t;
+    x = layout_->x;
+    y = layout_->y;
+    z = layout_->z;
+    truncation_rules = layout_->truncation_rules;
+    table_size = int(layout_->derivatives.size());
+    linear[0] = new ex[size_t(table_size)];
+    linear[1] = new ex[size_t(table_size)];
+    derivatives = layout_->derivatives.data();
     empty();
 }
 
@@ -93,20 +169,24 @@ void TPDE::free() {
     products[1].clear();
     delete[] linear[0];
     delete[] linear[1];
-    delete[] derivatives;
     linear[0] = linear[1] = nullptr;
     derivatives = nullptr;
+    layout_.reset();
     truncation_rules.remove_all();
-    walk_.clear();
 }
 
+// A target over the same layout keeps its tables; only the walk's entries
+// can differ from 0.
 void TPDE::copy(TPDE& src) {
-    assert(&src != this);
-    free();
-    allocate(src.fields, src.order, src.mfco, src.t, src.x, src.y, src.z);
+    assert(&src != this && src.layout_);
+    if (layout_ != src.layout_) {
+        free();
+        set_up(src.layout_, src.mfco);
+    }
+    mfco = src.mfco;
     for (int b = 0; b < 2; ++b)
-        for (int i = 0; i < table_size; ++i)
-            linear[b][i] = src.linear[b][i];
+        for (const Derivative& d : walk())
+            linear[b][d.i] = src.linear[b][d.i];
     current = src.current;
     abs_term = src.abs_term;
     products[0] = src.products[0];
@@ -148,6 +228,19 @@ ex TPDE::product_value(const Derivative& d1, const Derivative& d2) const {
     const product_map& m = products[buf()];
     const auto it = m.find(pair_key(d1.i, d2.i));
     return it == m.end() ? ex(0) : it->second;
+}
+
+void TPDE::add_product(product_map& m, int64_t key, const ex& v) {
+    if (v.is_zero())
+        return;
+    const auto it = m.find(key);
+    if (it == m.end()) {
+        m.emplace(key, v);
+        return;
+    }
+    it->second += v;
+    if (it->second.is_zero())
+        m.erase(it);
 }
 
 // ---------------------------------------------------------------------------
@@ -456,7 +549,7 @@ void TPDE::eat(ex e) {
             linear[b][i] += p;
     }
     for (auto& [key, g] : prod)
-        products[b][key] += part(g);
+        add_product(products[b], key, part(g));
     const ex p = part(remainder);
     if (!p.is_zero())
         abs_term += p;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -12,14 +13,7 @@
 #include <ginac/ginac.h>
 
 #include "store/base.h"
-
-// One derivative d^t/dt d^x/dx d^y/dy d^z/dz of field q, as the walks visit it:
-// n is its total order, i its flat index.
-struct Derivative {
-    int q, t, x, y, z;
-    int n;
-    long i;
-};
+#include "store/tpde_layout.h"
 
 // The expansion
 //   E = abs_term + sum_D linear(D) D + sum_{ind(D1) <= ind(D2)} product(D1,D2) D1 D2
@@ -38,7 +32,9 @@ struct Derivative {
 // one. abs_term is single. derivatives[ind] holds the derivative expression
 // (order 0: the field itself) for every combination of total order <= order;
 // linear tables are read and written only at total orders 1..order. An absent
-// product entry and one holding 0 mean the same.
+// product entry and one holding 0 mean the same. derivatives, truncation_rules
+// and the walk come from the store's TPDELayout, shared with every store over
+// the same fields, order and coordinates; linear tables and maps are its own.
 // Example: fields (f0, f1), order 2: table_size 162, derivatives[ind(1,0,0,0,0)]
 // is f1, derivatives[ind(0,1,1,0,0)] is d/dt d/dx f0.
 class TPDE : public BASE {
@@ -54,7 +50,7 @@ class TPDE : public BASE {
     product_map products[2];
     GiNaC::ex* linear[2];
     GiNaC::ex abs_term;
-    GiNaC::ex* derivatives;
+    const GiNaC::ex* derivatives; // into the shared layout
     GiNaC::symbol x, y, z, t;
     GiNaC::lst truncation_rules;
 
@@ -91,28 +87,58 @@ class TPDE : public BASE {
     // --- the walks -----------------------------------------------------------
     // Derivative walk: n = 1..order; t, x, y, z = 0..n nested (z fastest) with
     // t+x+y+z = n; the field number fastest of all. It is fixed by allocate.
-    const std::vector<Derivative>& walk() const { return walk_; }
+    const std::vector<Derivative>& walk() const;
     template <class F> void for_each_derivative(F&& f) const {
-        for (const Derivative& d : walk_)
+        for (const Derivative& d : walk())
             f(d);
     }
     // Pair walk: first derivative by (n, t, x, y, z), inside it the second by
     // (m, t, x, y, z), innermost the first field and then the second field;
     // only pairs with ind(first) <= ind(second).
     template <class F> void for_each_pair(F&& f) const {
+        const std::vector<Derivative>& w = walk();
         const size_t nf = size_t(field_count);
-        for (size_t a = 0; a < walk_.size(); a += nf)
-            for (size_t b = 0; b < walk_.size(); b += nf)
+        for (size_t a = 0; a < w.size(); a += nf)
+            for (size_t b = 0; b < w.size(); b += nf)
                 for (size_t q1 = 0; q1 < nf; ++q1)
                     for (size_t q2 = 0; q2 < nf; ++q2) {
-                        const Derivative& d1 = walk_[a + q1];
-                        const Derivative& d2 = walk_[b + q2];
+                        const Derivative& d1 = w[a + q1];
+                        const Derivative& d2 = w[b + q2];
                         if (d1.i <= d2.i)
                             f(d1, d2);
                     }
     }
+    // Stored-pair walk: f(key, value) for every entry of m, one of this store's
+    // product maps, whose key is a pair of the pair walk, in the map's order.
+    // For an operation on which an absent pair and an entry holding 0 act
+    // alike it is the pair walk without the absent pairs. m must not gain or
+    // lose entries meanwhile. Returns the number of entries visited.
+    template <class Map, class F> size_t for_each_stored_pair(Map& m, F&& f) const {
+        size_t count = 0;
+        for (auto& entry : m) {
+            const long i = first_of(entry.first), j = second_of(entry.first);
+            if (i <= j && on_walk(i) && on_walk(j)) {
+                ++count;
+                f(entry.first, entry.second);
+            }
+        }
+        return count;
+    }
+    // The two flat indices of a pair key, the smaller first.
+    long first_of(int64_t key) const { return long(key % table_size); }
+    long second_of(int64_t key) const { return long(key / table_size); }
+    // Total order of the derivative at flat index i.
+    int total_order(long i) const { return layout_->total_order[size_t(i)]; }
+    bool on_walk(long i) const {
+        if (i < 0 || i >= table_size)
+            return false;
+        const int n = total_order(i);
+        return n >= 1 && n <= order;
+    }
     // Product value of a pair in the current buffer, 0 when absent.
     GiNaC::ex product_value(const Derivative& d1, const Derivative& d2) const;
+    // m[key] += v, keeping no entry that holds 0.
+    static void add_product(product_map& m, int64_t key, const GiNaC::ex& v);
 
     // --- arithmetic and queries ----------------------------------------------
     void add(TPDE& B);
@@ -163,6 +189,13 @@ class TPDE : public BASE {
     void save_tex2(char const* dir, char const* sub, char const* fmt, ...)
         __attribute__((format(printf, 4, 5)));
 
+    // The shared tables; only for an allocated store.
+    const TPDELayout& layout() const { return *layout_; }
+
   private:
-    std::vector<Derivative> walk_;
+    std::shared_ptr<const TPDELayout> layout_;
+
+    // Sets up an unallocated store over a layout: own tables, both buffers
+    // empty, abs_term 0.
+    void set_up(std::shared_ptr<const TPDELayout> layout, int mfco);
 };

@@ -2,40 +2,13 @@
 #include <algorithm>
 #include <cassert>
 #include <iostream>
+#include <unordered_map>
 
 #include "store/tpde.h"
 
 using GiNaC::ex;
 
 namespace {
-
-// Whether flat index i names a derivative of the derivative walk (a field,
-// total order 1..order).
-bool on_walk(const TPDE& s, long i) {
-    const long N = s.order + 1;
-    if (i < 0 || i >= s.table_size)
-        return false;
-    long n = 0;
-    for (int k = 0; k < 4; ++k, i /= N)
-        n += i % N;
-    return n >= 1 && n <= s.order;
-}
-
-// Calls f(key, value) for every entry of one of s's product maps whose key is
-// a pair of the pair walk: the entries the pair walk would find, without
-// visiting the (many more) absent pairs. Returns the number of such entries.
-template <class Map, class F> size_t for_each_stored_pair(const TPDE& s, Map& map, F&& f) {
-    size_t count = 0;
-    const int64_t ts = s.table_size;
-    for (auto& entry : map) {
-        const long i = long(entry.first % ts), j = long(entry.first / ts);
-        if (i <= j && on_walk(s, i) && on_walk(s, j)) {
-            ++count;
-            f(entry.first, entry.second);
-        }
-    }
-    return count;
-}
 
 size_t pair_count(const TPDE& s) {
     const size_t P = s.walk().size();
@@ -66,10 +39,8 @@ void TPDE::add(TPDE& B) {
             l[d.i] += bl[d.i];
     });
     product_map& mine = products[buf()];
-    for_each_stored_pair(B, B.products[B.buf()], [&](int64_t key, const ex& v) {
-        if (!v.is_zero())
-            mine[key] += v;
-    });
+    B.for_each_stored_pair(B.products[B.buf()],
+                           [&](int64_t key, const ex& v) { add_product(mine, key, v); });
 }
 
 void TPDE::mul(ex s) {
@@ -79,7 +50,7 @@ void TPDE::mul(ex s) {
         if (!l[d.i].is_zero())
             l[d.i] = l[d.i] * s;
     });
-    for_each_stored_pair(*this, products[buf()], [&](int64_t, ex& v) {
+    for_each_stored_pair(products[buf()], [&](int64_t, ex& v) {
         if (!v.is_zero())
             v = v * s;
     });
@@ -101,15 +72,30 @@ void TPDE::mul(TPDE& B) {
     abs_term = A * Babs;
 
     // (a + l + p)(b + l' + p') = ab + (l b + a l') + (p b + a p' + l l') + ...
-    for_each_derivative([&](const Derivative& d) { l[d.i] = old_l[d.i] * Babs + A * bl[d.i]; });
+    // A zero factor only ever gives a zero term: skip forming it.
+    for_each_derivative([&](const Derivative& d) {
+        const bool has_old = !old_l[d.i].is_zero(), has_b = !bl[d.i].is_zero();
+        if (has_old && has_b)
+            l[d.i] = old_l[d.i] * Babs + A * bl[d.i];
+        else if (has_old)
+            l[d.i] = old_l[d.i] * Babs;
+        else if (has_b)
+            l[d.i] = A * bl[d.i];
+    });
 
+    // p b + a p' over the pairs stored on either side; a pair absent from
+    // both would get 0.
     product_map& np = products[nb];
-    for_each_pair([&](const Derivative& d1, const Derivative& d2) {
-        if (d1.n + d2.n > mfco)
-            return;
-        const int64_t key = pair_key(d1.i, d2.i);
-        const ex po = product_or_zero(old_p, key), pb = product_or_zero(bp, key);
-        np[key] = po.is_zero() && pb.is_zero() ? ex(0) : po * Babs + A * pb;
+    auto within_mfco = [&](int64_t key) {
+        return total_order(first_of(key)) + total_order(second_of(key)) <= mfco;
+    };
+    for_each_stored_pair(old_p, [&](int64_t key, const ex& po) {
+        if (!po.is_zero() && within_mfco(key))
+            add_product(np, key, po * Babs + A * product_or_zero(bp, key));
+    });
+    B.for_each_stored_pair(bp, [&](int64_t key, const ex& pb) {
+        if (within_mfco(key) && product_or_zero(old_p, key).is_zero())
+            add_product(np, key, A * pb);
     });
 
     // l l': every ordered pair, so a cross pair receives l1 l2' + l2 l1'.
@@ -123,23 +109,22 @@ void TPDE::mul(TPDE& B) {
             return;
         for (const Derivative* d2 : b_linear)
             if (d1.n + d2->n <= mfco)
-                np[pair_key(d1.i, d2->i)] += old_l[d1.i] * bl[d2->i];
+                add_product(np, pair_key(d1.i, d2->i), old_l[d1.i] * bl[d2->i]);
     });
 }
 
 namespace {
 
-// Applies op to every coefficient of the current buffer, leaving an entry for
-// every pair of the pair walk.
+// Applies op to every coefficient of the current buffer. Absent pairs stay
+// absent (op(0) is 0) and entries that become 0 go.
 template <class Op> void transform_all(TPDE& s, Op op) {
     s.abs_term = op(s.abs_term);
     ex* l = s.linear[s.buf()];
     s.for_each_derivative([&](const Derivative& d) { l[d.i] = op(l[d.i]); });
     TPDE::product_map& m = s.products[s.buf()];
-    s.for_each_pair([&](const Derivative& d1, const Derivative& d2) {
-        ex& v = m[s.pair_key(d1.i, d2.i)];
-        v = op(v);
-    });
+    s.for_each_stored_pair(m, [&](int64_t, ex& v) { v = op(v); });
+    for (auto it = m.begin(); it != m.end();)
+        it = it->second.is_zero() ? m.erase(it) : std::next(it);
 }
 
 } // namespace
@@ -148,8 +133,30 @@ void TPDE::expand() {
     transform_all(*this, [](const ex& e) { return e.expand(); });
 }
 
+namespace {
+
+// expand(normal(e)), remembered: the engine normalises the same coefficients
+// again and again (rows that did not change since the last normalisation).
+// Cleared when full, to keep memory bounded.
+ex normal_form(const ex& e) {
+    if (GiNaC::is_a<GiNaC::numeric>(e) || GiNaC::is_a<GiNaC::symbol>(e))
+        return e.normal().expand();
+    static std::unordered_map<ex, ex, std::hash<ex>, GiNaC::ex_is_equal> memo;
+    constexpr size_t memo_limit = 1 << 15;
+    const auto it = memo.find(e);
+    if (it != memo.end())
+        return it->second;
+    const ex r = e.normal().expand();
+    if (memo.size() >= memo_limit)
+        memo.clear();
+    memo.emplace(e, r);
+    return r;
+}
+
+} // namespace
+
 void TPDE::normal() {
-    transform_all(*this, [](const ex& e) { return e.normal().expand(); });
+    transform_all(*this, normal_form);
 }
 
 ex TPDE::raw() {
@@ -161,7 +168,7 @@ ex TPDE::raw() {
             terms.push_back(l[d.i] * derivatives[d.i]);
     });
     const int64_t ts = table_size;
-    for_each_stored_pair(*this, products[buf()], [&](int64_t key, const ex& v) {
+    for_each_stored_pair(products[buf()], [&](int64_t key, const ex& v) {
         if (!v.is_zero())
             terms.push_back(v * derivatives[key % ts] * derivatives[key / ts]);
     });
@@ -176,7 +183,7 @@ bool TPDE::is_empty() {
         if (!l[d.i].is_zero())
             return false;
     bool empty = true;
-    for_each_stored_pair(*this, products[buf()], [&](int64_t, const ex& v) {
+    for_each_stored_pair(products[buf()], [&](int64_t, const ex& v) {
         if (!v.is_zero())
             empty = false;
     });
@@ -198,7 +205,7 @@ bool TPDE::compare(TPDE& B) {
     const product_map& theirs = B.products[B.buf()];
     bool same = true;
     auto check = [&](const product_map& m, const product_map& other_map) {
-        for_each_stored_pair(*this, m, [&](int64_t key, const ex& v) {
+        for_each_stored_pair(m, [&](int64_t key, const ex& v) {
             if (same && differ(v, product_or_zero(other_map, key)))
                 same = false;
         });
@@ -215,7 +222,7 @@ int TPDE::ldegree(ex& v) {
     for (const Derivative& d : walk())
         m = std::min(m, l[d.i].ldegree(v));
     const size_t stored = for_each_stored_pair(
-        *this, products[buf()], [&](int64_t, const ex& c) { m = std::min(m, c.ldegree(v)); });
+        products[buf()], [&](int64_t, const ex& c) { m = std::min(m, c.ldegree(v)); });
     // Absent pairs count as 0, whose degree is 0.
     if (stored < pair_count(*this))
         m = std::min(m, 0);
@@ -227,7 +234,7 @@ int TPDE::degree(ex& v) {
     const ex* l = linear[buf()];
     for (const Derivative& d : walk())
         m = std::max(m, l[d.i].degree(v));
-    for_each_stored_pair(*this, products[buf()],
+    for_each_stored_pair(products[buf()],
                          [&](int64_t, const ex& c) { m = std::max(m, c.degree(v)); });
     return m;
 }
@@ -236,7 +243,17 @@ bool TPDE::nonzero_coeff(int q, int t_, int x_, int y_, int z_) {
     const long i = ind(q, t_, x_, y_, z_);
     if (!linear[buf()][i].is_zero())
         return true;
+    // A product holding D, whichever factor it is; through the map when that
+    // is the shorter way.
     const product_map& m = products[buf()];
+    if (m.size() < walk().size()) {
+        bool found = false;
+        for_each_stored_pair(m, [&](int64_t key, const ex& v) {
+            if (!found && (first_of(key) == i || second_of(key) == i) && !v.is_zero())
+                found = true;
+        });
+        return found;
+    }
     for (const Derivative& d2 : walk())
         if (!product_or_zero(m, pair_key(i, d2.i)).is_zero())
             return true;

@@ -18,25 +18,13 @@ bool has_derivative(const ex& e) {
 }
 
 // expand(subs(expand(e), truncation_rules)). The rules are plain equalities,
-// so a substitution by map without pattern matching gives the same result;
-// the map is built only once something to truncate turns up.
-class Truncation {
-  public:
-    explicit Truncation(const GiNaC::lst& rules) : rules_(rules) {}
-    ex operator()(const ex& e) {
-        const ex expanded = e.expand();
-        if (!has_derivative(expanded))
-            return expanded;
-        if (map_.empty())
-            for (const ex& r : rules_)
-                map_.insert(std::make_pair(r.lhs(), r.rhs()));
-        return expanded.subs(map_, GiNaC::subs_options::no_pattern).expand();
-    }
-
-  private:
-    const GiNaC::lst& rules_;
-    GiNaC::exmap map_;
-};
+// so a substitution by map without pattern matching gives the same result.
+ex truncate(const ex& e, const GiNaC::exmap& rules) {
+    const ex expanded = e.expand();
+    if (!has_derivative(expanded))
+        return expanded;
+    return expanded.subs(rules, GiNaC::subs_options::no_pattern).expand();
+}
 
 // Orders (t, x, y, z) of one step in a direction: 1 = x, 2 = y, 3 = z, else t.
 struct Step {
@@ -54,6 +42,30 @@ Step unit_step(int dir) {
     default:
         return {1, 0, 0, 0};
     }
+}
+
+// The memo entry of c for the direction of s, computed when missing. The
+// memo is emptied when full, to keep memory bounded.
+const TPDELayout::ChainRule& chain_rule(const TPDE& p, TPDELayout::chain_rule_memo& memo,
+                                        const ex& c_old, const GiNaC::symbol& s, const Step& u) {
+    const auto it = memo.find(c_old);
+    if (it != memo.end())
+        return it->second;
+    constexpr size_t memo_limit = 1 << 14;
+    if (memo.size() >= memo_limit)
+        memo.clear();
+    TPDELayout::ChainRule rule{c_old.expand(), {}};
+    const ex dc = rule.expanded.diff(s).expand();
+    if (!dc.is_zero())
+        for (int q2 = 0; q2 < p.field_count; ++q2) {
+            const ex part = dc.coeff(p.derivatives[p.ind(q2, u.t, u.x, u.y, u.z)], 1);
+            if (part.is_zero())
+                continue;
+            const ex kept = truncate(part, p.layout().truncation_map);
+            if (!kept.is_zero())
+                rule.parts.emplace_back(q2, kept);
+        }
+    return memo.emplace(c_old, std::move(rule)).first->second;
 }
 
 } // namespace
@@ -78,49 +90,39 @@ void TPDE::diff_worker(int dir) {
         eat(A.diff(s).expand());
 
     // d/ds (c D) = c (D + u) + sum_q dc/df_q (df_q/ds) D
-    Truncation truncate(truncation_rules);
+    TPDELayout::chain_rule_memo& memo = layout().chain_rules[dir >= 1 && dir <= 3 ? dir : 0];
     for_each_derivative([&](const Derivative& d) {
         const ex& c_old = lin_old[d.i];
         if (c_old.is_zero())
             return;
-        const ex c = c_old.expand();
-        if (d.n < order)
-            lin_new[d.i + shift] += c;
-        if (d.n >= mfco)
+        if (d.n >= mfco) {
+            if (d.n < order)
+                lin_new[d.i + shift] += c_old.expand();
             return;
-        const ex dc = c.diff(s).expand();
-        if (dc.is_zero())
-            return;
-        for (int q2 = 0; q2 < field_count; ++q2) {
-            const long j = ind(q2, u.t, u.x, u.y, u.z);
-            const ex part = dc.coeff(derivatives[j], 1);
-            if (!part.is_zero())
-                prod_new[pair_key(d.i, j)] += truncate(part);
         }
+        const TPDELayout::ChainRule& rule = chain_rule(*this, memo, c_old, s, u);
+        if (d.n < order)
+            lin_new[d.i + shift] += rule.expanded;
+        for (const auto& [q2, part] : rule.parts)
+            add_product(prod_new, pair_key(d.i, ind(q2, u.t, u.x, u.y, u.z)), part);
     });
 
     // d/ds (p D1 D2) = p (D1 + u) D2 + p D1 (D2 + u); the derivative of p
-    // would be cubic in the derivatives and is dropped.
-    for_each_pair([&](const Derivative& d1, const Derivative& d2) {
-        const int i1 = d1.n, i2 = d2.n;
-        const bool square = d1.i == d2.i;
-        const bool shift_first =
-            square ? i1 < order && 2 * i1 < mfco : i1 < order && i1 + 1 + i2 <= mfco;
-        const bool shift_second = !square && i2 < order && i1 + i2 < mfco;
-        if (!shift_first && !shift_second)
+    // would be cubic in the derivatives and is dropped. Absent pairs add nothing.
+    for_each_stored_pair(prod_old, [&](int64_t key, const ex& p) {
+        if (p.is_zero())
             return;
-        const auto it = prod_old.find(pair_key(d1.i, d2.i));
-        if (it == prod_old.end() || it->second.is_zero())
-            return;
-        const ex& p = it->second;
-        if (square) {
-            prod_new[pair_key(d1.i + shift, d1.i)] += 2 * p;
+        const long k1 = first_of(key), k2 = second_of(key);
+        const int i1 = total_order(k1), i2 = total_order(k2);
+        if (k1 == k2) {
+            if (i1 < order && 2 * i1 < mfco)
+                add_product(prod_new, pair_key(k1 + shift, k1), 2 * p);
             return;
         }
-        if (shift_first)
-            prod_new[pair_key(d1.i + shift, d2.i)] += p;
-        if (shift_second)
-            prod_new[pair_key(d1.i, d2.i + shift)] += p;
+        if (i1 < order && i1 + 1 + i2 <= mfco)
+            add_product(prod_new, pair_key(k1 + shift, k2), p);
+        if (i2 < order && i1 + i2 < mfco)
+            add_product(prod_new, pair_key(k1, k2 + shift), p);
     });
 }
 
@@ -141,7 +143,7 @@ bool TPDE::replace_der_by_expr(int q, int t, int x, int y, int z, TPDE& R) {
     const auto sq = prod.find(pair_key(i, i));
     if (sq != prod.end() && !sq->second.is_zero()) {
         const ex s = sq->second;
-        sq->second = 0;
+        prod.erase(sq);
         TPDE T;
         T.copy(R);
         T.mul(R);
@@ -168,11 +170,7 @@ bool TPDE::replace_der_by_expr(int q, int t, int x, int y, int z, TPDE& R) {
 
     // Clear every term that holds D.
     linear[buf()][i] = 0;
-    for_each_derivative([&](const Derivative& d) {
-        const auto it = prod.find(pair_key(d.i, i));
-        if (it != prod.end())
-            it->second = 0;
-    });
+    for_each_derivative([&](const Derivative& d) { prod.erase(pair_key(d.i, i)); });
 
     if (lin_d.is_zero() && partners.empty())
         return replaced;

@@ -137,13 +137,13 @@ void TPDE::subs_polynomial3(GiNaC::ex v, TPDE& R) {
 
     const product_map& prod_old = products[other()];
     product_map& prod_new = products[buf()];
-    for_each_pair([&](const Derivative& d1, const Derivative& d2) {
-        const int64_t key = pair_key(d1.i, d2.i);
-        const auto it = prod_old.find(key);
-        if (it == prod_old.end() || it->second.is_zero())
+    for_each_stored_pair(prod_old, [&](int64_t key, const ex& c) {
+        if (c.is_zero())
             return;
-        split(it->second, prod_new[key],
-              [key](TPDE& P, const ex& ck) { P.products[P.buf()][key] = ck; });
+        ex keep;
+        split(c, keep, [key](TPDE& P, const ex& ck) { P.products[P.buf()][key] = ck; });
+        if (!keep.is_zero())
+            prod_new.emplace(key, keep);
     });
 
     // R^k from R^(k-1), normalised before use. An absent part would add 0.

@@ -17,7 +17,9 @@ using GiNaC::ex;
 
 namespace {
 
-bool same(const ex& a, const ex& b) { return (a - b).normal().expand().is_zero(); }
+bool same(const ex& a, const ex& b) {
+    return (a - b).normal().expand().is_zero();
+}
 
 // A directory for the log lines of one engine, removed afterwards.
 struct LogDir {
@@ -55,7 +57,9 @@ template <class Scheme> struct Bench {
         auto& l = core.lbm;
         T.allocate(fields, core.order, core.mfco, l.t, l.x, l.y, l.z);
     }
-    ex der(TPDE& T, int q, int t, int x, int y, int z) { return T.derivatives[T.ind(q, t, x, y, z)]; }
+    ex der(TPDE& T, int q, int t, int x, int y, int z) {
+        return T.derivatives[T.ind(q, t, x, y, z)];
+    }
 };
 
 using D1Q3s = D1Q3_SRT<D1Q3_M1>;
@@ -150,8 +154,7 @@ TEST(FindLowestTimeDerivative, SearchOrder) {
         int t = 0, x = 0, y = 0, z = 0;
         const bool found = b.core.find_lowest_time_derivative(T, 0, c.cnt, t, x, y, z);
         EXPECT_EQ(found, c.found) << c.name;
-        EXPECT_EQ(std::vector<int>({t, x, y, z}), std::vector<int>({c.t, c.x, c.y, c.z}))
-            << c.name;
+        EXPECT_EQ(std::vector<int>({t, x, y, z}), std::vector<int>({c.t, c.x, c.y, c.z})) << c.name;
     }
     // The velocity field's own time derivatives are not those of rho.
     TPDE T;
@@ -185,8 +188,9 @@ TEST(EliminateTimeOrder, ReplacesEverySpatialOrderOfTheTimeDerivative) {
     T.eat(b.der(T, 0, 1, 0, 0, 0) + b.der(T, 0, 1, 1, 0, 0) + b.der(T, 0, 0, 1, 0, 0));
     src.eat(a * b.der(src, 0, 0, 1, 0, 0));
     b.core.eliminate_all_spatial_orders_for_given_time_order(T, 0, 0, src);
-    expect_linear(T, {{0, 0, 1, 0, 0, a + 1}, {0, 0, 2, 0, 0, a}, {0, 1, 0, 0, 0, 0}, {0, 1, 1, 0, 0, 0}},
-                  "T");
+    expect_linear(
+        T, {{0, 0, 1, 0, 0, a + 1}, {0, 0, 2, 0, 0, a}, {0, 1, 0, 0, 0, 0}, {0, 1, 1, 0, 0, 0}},
+        "T");
     const auto lines = b.dir.messages();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "    iter=0: lowest time derivative order: basindex=0 der=(1,0,0,0) "
@@ -231,9 +235,10 @@ TEST(GaussElimination, DiagonalSweepAndItsLines) {
     b.allocate(rows[0]);
     rows[0].eat(a * b.der(rows[0], 0, 0, 1, 0, 0) + c * b.der(rows[0], 1, 0, 1, 0, 0));
     b.core.gauss_eliminate_derivatives_on_diagonal(0, b.fields, rows, 1);
-    expect_linear(rows[0],
-                  {{0, 0, 1, 0, 0, a}, {0, 0, 2, 0, 0, a * c}, {1, 0, 1, 0, 0, 0}, {1, 0, 2, 0, 0, 0}},
-                  "row 0");
+    expect_linear(
+        rows[0],
+        {{0, 0, 1, 0, 0, a}, {0, 0, 2, 0, 0, a * c}, {1, 0, 1, 0, 0, 0}, {1, 0, 2, 0, 0, 0}},
+        "row 0");
     b.core.Q = 2; // one non-conserved row: nothing below or above row 0
     b.core.gauss_eliminate_derivatives_below_diagonal(0, b.fields, rows, 1);
     b.core.gauss_eliminate_derivatives_above_diagonal(0, b.fields, rows, 1);
@@ -244,8 +249,43 @@ TEST(GaussElimination, DiagonalSweepAndItsLines) {
         "    Gaussian elimination: diagonal: row=0: loop_restart (1)",
         "        row=0 der=(0,2,0,0) order=2",
         "    Gaussian elimination: diagonal: row=0: loop_restart (2)",
-        "    Gaussian elimination: below diagonal: row=0: eliminating from 1 to 0: loop_restart (0)",
+        "    Gaussian elimination: below diagonal: row=0: eliminating from 1 to 0: loop_restart "
+        "(0)",
         "    Gaussian elimination: above diagonal: row=0: loop_restart (0)",
     };
     EXPECT_EQ(b.dir.messages(), expected);
+}
+
+// Verbosity decides the step lines and the listings, never the progress lines
+// of the elimination routines. D1Q3 advection-diffusion at order 2.
+TEST(ComputeAll, VerbosityDecidesStepLinesAndListings) {
+    struct Case {
+        int verbose;
+        bool step_lines, listings;
+    };
+    for (const Case c : {Case{0, false, false}, Case{1, true, false}, Case{2, true, true}}) {
+        Bench<D1Q3s> b(2, {});
+        b.core.lbm.pde_type = ADE;
+        b.core.verbose = c.verbose;
+        testing::internal::CaptureStdout();
+        b.core.compute_all();
+        const std::string out = testing::internal::GetCapturedStdout();
+        bool steps = false, compute = false, row = false, gauss = false, iter = false;
+        for (const std::string& m : b.dir.messages()) {
+            steps = steps || m.rfind("step ", 0) == 0;
+            compute = compute || m == "compute ADE";
+            row = row || m.rfind("    row=", 0) == 0;
+            gauss = gauss || m.rfind("    Gaussian elimination: ", 0) == 0;
+            iter = iter || m.rfind("    iter=", 0) == 0;
+        }
+        EXPECT_EQ(steps, c.step_lines) << "verbose " << c.verbose;
+        EXPECT_EQ(compute, c.step_lines) << "verbose " << c.verbose;
+        EXPECT_TRUE(row && gauss && iter) << "verbose " << c.verbose;
+        for (const char* listing : {"Matrix W2 = ", "after full Gauss elimination",
+                                    "matrix W=", "der[0][0].print():", " der[0][1] printing "})
+            EXPECT_EQ(out.find(listing) != std::string::npos, c.listings)
+                << "verbose " << c.verbose << ": " << listing;
+        EXPECT_TRUE(std::filesystem::is_directory(b.dir.path + "/pde_00"));
+        EXPECT_FALSE(std::filesystem::exists(b.dir.path + "/pde_01"));
+    }
 }

@@ -77,10 +77,9 @@ template <class Scheme> struct Equation {
         u = fu(s.t, s.x, s.y, s.z);
         v = fv(s.t, s.x, s.y, s.z);
         w = fw(s.t, s.x, s.y, s.z);
-        std::map<std::string, ex> table = {{"rho", rho}, {"u", u},   {"v", v},   {"w", w},
-                                           {"o", s.omega}, {"cs", s.cs}, {"dl", s.dl},
-                                           {"dt", s.dt}, {"t", s.t}, {"x", s.x}, {"y", s.y},
-                                           {"z", s.z}};
+        std::map<std::string, ex> table = {{"rho", rho},   {"u", u},     {"v", v},     {"w", w},
+                                           {"o", s.omega}, {"cs", s.cs}, {"dl", s.dl}, {"dt", s.dt},
+                                           {"t", s.t},     {"x", s.x},   {"y", s.y},   {"z", s.z}};
         std::vector<ex> fields = {rho, u, v, w};
         T.allocate(fields, order, order, s.t, s.x, s.y, s.z);
         EXPECT_TRUE(fs::is_directory(dir)) << dir;
@@ -89,7 +88,9 @@ template <class Scheme> struct Equation {
     ex nu() const { return s.cs * s.cs * (1 / ex(s.omega) - ex(1) / 2) * s.dl * s.dl / s.dt; }
 };
 
-bool same(const ex& a, const ex& b) { return (a - b).normal().expand().is_zero(); }
+bool same(const ex& a, const ex& b) {
+    return (a - b).normal().expand().is_zero();
+}
 
 struct Coef {
     const char* name;
@@ -116,7 +117,7 @@ template <class Scheme, int Order> struct AdeRun {
 };
 template <class Run> class AdvectionDiffusion : public ::testing::Test {};
 using AdeRuns = ::testing::Types<AdeRun<D1Q3_SRT<D1Q3_M1>, 2>, AdeRun<D1Q3_SRT<D1Q3_M1>, 3>,
-                                 AdeRun<D2Q5_SRT<D2Q5_M1>, 2>>;
+                                 AdeRun<D2Q5_SRT<D2Q5_M1>, 2>, AdeRun<D2Q5_SRT<D2Q5_M1>, 3>>;
 TYPED_TEST_SUITE(AdvectionDiffusion, AdeRuns);
 
 TYPED_TEST(AdvectionDiffusion, DensityEquationHasTheKnownDiffusivity) {
@@ -215,14 +216,15 @@ void expect_step_lines(const std::vector<std::string>& messages) {
         EXPECT_EQ(steps[i], fixed[i]);
     const size_t K = steps.size() - fixed.size() - 1; // levels computed
     for (size_t k = 1; k <= K; ++k)
-        EXPECT_EQ(steps[6 + k],
-                  format_string("step %zu: eliminate all spatial derivatives of time "
-                                "derivatives of order=%zu",
-                                6 + k, k));
+        EXPECT_EQ(steps[6 + k], format_string("step %zu: eliminate all spatial derivatives of time "
+                                              "derivatives of order=%zu",
+                                              6 + k, k));
     EXPECT_EQ(steps.back(), format_string("step %zu: output and save", 7 + K));
 }
 
-std::string message(const std::string& line) { return line.substr(line.find("B] ") + 3); }
+std::string message(const std::string& line) {
+    return line.substr(line.find("B] ") + 3);
+}
 
 } // namespace
 

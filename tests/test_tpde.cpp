@@ -296,8 +296,9 @@ TEST_F(StoreTest, EatMatchesCoefficientExtraction) {
                 fast.eat(e);
                 reference_eat(slow, e);
                 EXPECT_TRUE(same_store(fast, slow));
-                // the same entries created, zero or not
+                // the same products, and no entry holding 0
                 EXPECT_EQ(tpde_test::product_keys(fast), tpde_test::product_keys(slow));
+                EXPECT_EQ(tpde_test::zero_products(fast), 0u);
             }
 }
 
@@ -318,6 +319,7 @@ TEST_F(StoreTest, EatOfFieldsOverOtherArguments) {
         reference_eat(slow, e);
         EXPECT_TRUE(same_store(fast, slow));
         EXPECT_EQ(tpde_test::product_keys(fast), tpde_test::product_keys(slow));
+        EXPECT_EQ(tpde_test::zero_products(fast), 0u);
         EXPECT_FALSE(fast.is_empty());
     }
 }
@@ -343,6 +345,41 @@ TEST_F(StoreTest, CopyTakesBothBuffersNotTheBase) {
     // the copy stands alone
     src.empty();
     EXPECT_TRUE(same(dst.data_r(0, 1, 0, 0, 0), a));
+}
+
+// Stores over the same fields, order and coordinates share one derivative
+// table, whatever their mfco; any other layout gets its own.
+TEST_F(StoreTest, StoresShareTheTablesOfOneLayout) {
+    TPDE p, q, copied;
+    allocate(p, 2, 2);
+    allocate(q, 2, 4);
+    copied.copy(q);
+    EXPECT_EQ(p.derivatives, q.derivatives);
+    EXPECT_EQ(copied.derivatives, q.derivatives);
+    EXPECT_EQ(copied.mfco, 4);
+
+    GiNaC::symbol t2("t");
+    std::vector<ex> swapped{f1, f0}, same_fields{D(f0, 0), f1};
+    TPDE other_order, other_fields, other_symbol, equal_fields;
+    allocate(other_order, 3, 2);
+    other_fields.allocate(swapped, 2, 2, t, x, y, z);
+    other_symbol.allocate(fields, 2, 2, t2, x, y, z);
+    equal_fields.allocate(same_fields, 2, 2, t, x, y, z);
+    EXPECT_NE(other_order.derivatives, p.derivatives);
+    EXPECT_NE(other_fields.derivatives, p.derivatives);
+    EXPECT_TRUE(other_fields.derivatives[other_fields.ind(0, 1, 0, 0, 0)].is_equal(D(f1, 1)));
+    EXPECT_NE(other_symbol.derivatives, p.derivatives);
+    // the fields do not depend on t2
+    EXPECT_TRUE(other_symbol.derivatives[other_symbol.ind(0, 1, 0, 0, 0)].is_zero());
+    EXPECT_EQ(equal_fields.derivatives, p.derivatives);
+
+    // the others keep the table when one store lets it go
+    p.free();
+    q.free();
+    EXPECT_TRUE(copied.derivatives[copied.ind(1, 0, 1, 0, 0)].is_equal(D(f1, 0, 1)));
+    copied.eat(a * D(f0, 1) * D(f1, 0, 1));
+    EXPECT_TRUE(same(copied.data_r(0, 1, 0, 0, 0, 1, 0, 1, 0, 0), a));
+    EXPECT_EQ(copied.truncation_rules.nops(), 136u);
 }
 
 TEST_F(StoreTest, EmptyAndFree) {

@@ -102,6 +102,7 @@ TEST_F(Arith, MulByStoreTruncates) {
         p.mul(q);
         EXPECT_FALSE(p.current);
         EXPECT_TRUE(same_store(p, expected));
+        EXPECT_EQ(tpde_test::zero_products(p), 0u);
     }
 }
 
@@ -124,26 +125,31 @@ TEST_F(Arith, MulByUnitKeepsWhatFitsMfco) {
     EXPECT_TRUE(same(p.data_r(0, 2, 0, 0, 0, 1, 0, 2, 0, 0), c));
 }
 
-TEST_F(Arith, ExpandAndNormalVisitEveryPair) {
+// An absent pair and an entry holding 0 are alike, so neither expand nor
+// normal keeps an entry holding 0.
+TEST_F(Arith, ExpandAndNormalKeepNoZeroEntries) {
     TPDE p;
     allocate(p, 2, 2);
     p.expand();
-    const size_t P = p.walk().size();
-    EXPECT_EQ(p.products[0].size(), P * (P + 1) / 2);
+    EXPECT_TRUE(p.products[0].empty());
     EXPECT_TRUE(p.is_empty());
 
     TPDE q;
     fill(q, 2, 2, a * D(f0, 1) + b * D(f1, 1) * D(f0, 0, 1));
     q.data_w(0, 1, 0, 0, 0, 0, 1, 0, 0, 0) = (a + 1) * (a - 1);
+    q.data_w(1, 1, 0, 0, 0, 1, 1, 0, 0, 0) = 0;
+    q.data_w(0, 0, 1, 0, 0, 1, 0, 1, 0, 0) = pow(a + 1, 2) - pow(a, 2) - 2 * a - 1;
     q.linear[0][q.ind(0, 1, 0, 0, 0)] = 1 / a + 1 / (1 - a);
     q.abs_term = pow(a + b, 2);
     q.expand();
     EXPECT_TRUE(q.abs_term.is_equal(pow(a, 2) + 2 * a * b + pow(b, 2)));
     EXPECT_TRUE(q.data_r(0, 1, 0, 0, 0, 0, 1, 0, 0, 0).is_equal(pow(a, 2) - 1));
+    EXPECT_TRUE(q.data_r(0, 0, 1, 0, 0, 1, 1, 0, 0, 0).is_equal(b));
+    EXPECT_EQ(q.products[0].size(), 2u);
     q.normal();
     const ex l = q.data_r(0, 1, 0, 0, 0);
     EXPECT_TRUE((l * a * (1 - a)).normal().is_equal(ex(1))) << l;
-    EXPECT_EQ(q.products[0].size(), P * (P + 1) / 2);
+    EXPECT_EQ(q.products[0].size(), 2u);
 }
 
 TEST_F(Arith, RawRebuildsTheExpansion) {

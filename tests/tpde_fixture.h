@@ -36,12 +36,18 @@ struct Store : ::testing::Test {
     }
 };
 
-// Keys of the current product map that hold an entry (zero or not).
+// Keys of the current product map whose entry is not 0.
 inline std::set<int64_t> product_keys(const TPDE& p) {
     std::set<int64_t> keys;
     for (const auto& entry : p.products[p.buf()])
-        keys.insert(entry.first);
+        if (!entry.second.is_zero())
+            keys.insert(entry.first);
     return keys;
+}
+
+// Entries of the current product map that hold 0.
+inline size_t zero_products(const TPDE& p) {
+    return p.products[p.buf()].size() - product_keys(p).size();
 }
 
 // Every coefficient of the current buffers equal after expansion; reports the
