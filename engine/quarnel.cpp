@@ -1,11 +1,21 @@
 // quarnel: the generator. Runs its fixed list of derivations into result
 // directories under the current working directory.
+#include <exception>
+#include <iostream>
+
 #include "engine/execute.h"
 
 int main() {
-    execute<D1Q3_SRT<D1Q3_M1>>(ADE, 4, 4, false); // D1Q3 advection-diffusion
-    execute<D1Q3_SRT<D1Q3_M1>>(NSE, 4, 4, false); // D1Q3 Navier-Stokes
-    execute<D2Q5_SRT<D2Q5_M1>>(ADE, 4, 4, false); // D2Q5 advection-diffusion
-    execute<D2Q9_SRT<D2Q9_M1>>(NSE, 4, 4, false); // D2Q9 Navier-Stokes
+    try {
+        execute<D1Q3_SRT<D1Q3_M1>>(ADE, 4, 4, false); // D1Q3 advection-diffusion
+        execute<D1Q3_SRT<D1Q3_M1>>(NSE, 4, 4, false); // D1Q3 Navier-Stokes
+        execute<D2Q5_SRT<D2Q5_M1>>(ADE, 4, 4, false); // D2Q5 advection-diffusion
+        execute<D2Q9_SRT<D2Q9_M1>>(NSE, 4, 4, false); // D2Q9 Navier-Stokes
+    } catch (const std::exception& e) {
+        // A failure inside the algebra ends the runs; say so once.
+        std::cout.flush();
+        std::cerr << "quarnel: " << e.what() << "\n";
+        return 1;
+    }
     return 0;
 }

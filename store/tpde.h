@@ -32,9 +32,11 @@
 // one. abs_term is single. derivatives[ind] holds the derivative expression
 // (order 0: the field itself) for every combination of total order <= order;
 // linear tables are read and written only at total orders 1..order. An absent
-// product entry and one holding 0 mean the same. derivatives, truncation_rules
-// and the walk come from the store's TPDELayout, shared with every store over
-// the same fields, order and coordinates; linear tables and maps are its own.
+// product entry and one holding 0 mean the same; only data_w (a fresh entry)
+// and mul by an expression that is 0 make entries holding 0, and expand and
+// normal drop them. derivatives, truncation_rules and the walk come from the
+// store's TPDELayout, shared with every store over the same fields, order and
+// coordinates; linear tables and product maps are the store's own.
 // Example: fields (f0, f1), order 2: table_size 162, derivatives[ind(1,0,0,0,0)]
 // is f1, derivatives[ind(0,1,1,0,0)] is d/dt d/dx f0.
 class TPDE : public BASE {

@@ -18,9 +18,9 @@ struct Derivative {
     long i;
 };
 
-// Built by TPDELayout::get and never changed afterwards, so any number of
-// stores may read it. Two layouts are the same when their orders agree, their
-// fields are equal (is_equal) and their coordinates are the same symbols.
+// Built by TPDELayout::get; its tables never change afterwards, so any number
+// of stores may read them. Two layouts are the same when their orders agree,
+// their fields are equal (is_equal) and their coordinates are the same symbols.
 struct TPDELayout {
     std::vector<GiNaC::ex> fields;
     int order;

@@ -75,7 +75,10 @@ void TPDE::subs_polynomial2(GiNaC::ex v, TPDE& R) {
         const auto it = products[buf()].find(pair_key(d1.i, d2.i));
         if (it == products[buf()].end() || it->second.is_zero() || !split(it->second, c0, rest))
             return;
-        it->second = c0;
+        if (c0.is_zero())
+            products[buf()].erase(it);
+        else
+            it->second = c0;
         eat(rest.subs(v == Rr) * derivatives[d1.i] * derivatives[d2.i]);
     });
 }

@@ -1,4 +1,6 @@
 // Differentiation of a store and replacement of a derivative by an expansion.
+#include <cstdint>
+
 #include "tests/store_transform_fixture.h"
 
 using GiNaC::ex;
@@ -147,6 +149,57 @@ TEST(DiffWorker, AgreesWithDifferentiatingTheRawExpression) {
             expect_same_store(S, T);
         }
     }
+}
+
+// Stores over one layout share what diff_worker remembers of a coefficient,
+// so what it gives must not depend on what was differentiated before: in
+// another direction or under another mfco. The second field does not depend
+// on z, so its chain-rule part differs by direction.
+TEST(DiffWorker, CoefficientsMetAgainInOtherDirections) {
+    const ex h = GiNaC::function(g_serial, t, x, y, cs);
+    std::vector<ex> fields{f, h};
+    // Every coefficient by its place: abs_term, linear by -1 - flat index,
+    // products by pair key (raw() would hide a product with a derivative 0).
+    using Coefficients = std::map<int64_t, ex>;
+    auto derivative = [&](int mfco, int dir) {
+        TPDE S;
+        S.allocate(fields, 3, mfco, t, x, y, z);
+        S.eat(pow(h, 2) * f * der(S, fx) + (cs + f) * h * der(S, G(1, 0, 0, 0)) +
+              f * der(S, fy) * der(S, G(0, 1, 0, 0)));
+        S.diff_worker(dir);
+        Coefficients c{{INT64_MIN, S.abs_term}};
+        for (const Derivative& d : S.walk())
+            if (!S.linear[S.buf()][d.i].is_zero())
+                c[-1 - d.i] = S.linear[S.buf()][d.i];
+        for (const auto& [key, v] : S.products[S.buf()])
+            if (!v.is_zero())
+                c[key] = v;
+        return c;
+    };
+    auto same_coefficients = [](const Coefficients& a, const Coefficients& b) {
+        if (a.size() != b.size())
+            return false;
+        for (const auto& [key, v] : a)
+            if (!b.count(key) || !same(v, b.at(key)))
+                return false;
+        return true;
+    };
+    struct Run {
+        int mfco, dir;
+    };
+    const Run runs[] = {{4, 1}, {4, 0}, {4, 3}, {4, 2}, {2, 3}, {2, 1}, {3, 0}};
+    // each on a layout of its own: nothing remembered
+    std::vector<Coefficients> alone;
+    for (const Run& r : runs)
+        alone.push_back(derivative(r.mfco, r.dir));
+    TPDE keep; // one layout for the rest of the test
+    keep.allocate(fields, 3, 4, t, x, y, z);
+    for (int pass = 0; pass < 2; ++pass)
+        for (size_t k = 0; k < std::size(runs); ++k) {
+            SCOPED_TRACE("mfco " + std::to_string(runs[k].mfco) + " dir " +
+                         std::to_string(runs[k].dir));
+            EXPECT_TRUE(same_coefficients(derivative(runs[k].mfco, runs[k].dir), alone[k]));
+        }
 }
 
 TEST(Diff, RepeatsDiffWorkerAndDoesNothingForNoSteps) {
