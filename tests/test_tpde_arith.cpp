@@ -1,4 +1,6 @@
 // Arithmetic of whole stores and queries over their coefficients.
+#include <algorithm>
+
 #include "tests/tpde_fixture.h"
 
 using GiNaC::ex;
@@ -186,6 +188,7 @@ TEST_F(Arith, DegreesOverAllCoefficients) {
         {"power in abs_term", pow(a, 3), 0, 3},
         {"negative power", b * D(f0, 1) / a + pow(a, 2) * D(f0, 1) * D(f1, 1), -1, 2},
         {"in a product", pow(a, 5) * pow(D(f1, 0, 1), 2), 0, 5},
+        {"negative power in a product", pow(D(f1, 0, 1), 2) / a + a * D(f0, 1), -1, 1},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -197,17 +200,31 @@ TEST_F(Arith, DegreesOverAllCoefficients) {
     }
 }
 
+// Few product entries are searched in the map, many are looked up pair by
+// pair: both ways see D as either factor.
 TEST_F(Arith, NonzeroCoeffSeesEitherFactor) {
-    TPDE p;
-    fill(p, 2, 2, a * D(f0, 1) + b * D(f0, 0, 1) * D(f1, 0, 0, 1));
-    const int i_first = p.ind(0, 0, 1, 0, 0), i_second = p.ind(1, 0, 0, 1, 0);
-    ASSERT_LT(i_first, i_second);
-    EXPECT_TRUE(p.nonzero_coeff(0, 1, 0, 0, 0));
-    EXPECT_TRUE(p.nonzero_coeff(0, 0, 1, 0, 0));
-    EXPECT_TRUE(p.nonzero_coeff(1, 0, 0, 1, 0));
-    EXPECT_FALSE(p.nonzero_coeff(1, 1, 0, 0, 0));
-    p.data_w(1, 1, 0, 0, 0, 1, 1, 0, 0, 0) = 0;
-    EXPECT_FALSE(p.nonzero_coeff(1, 1, 0, 0, 0));
+    for (bool many : {false, true}) {
+        SCOPED_TRACE(many ? "many entries" : "few entries");
+        TPDE p;
+        fill(p, 2, 2, a * D(f0, 1) + b * D(f0, 0, 1) * D(f1, 0, 0, 1));
+        const int i_first = p.ind(0, 0, 1, 0, 0), i_second = p.ind(1, 0, 0, 1, 0);
+        ASSERT_LT(i_first, i_second);
+        const long probed[] = {i_first, i_second, p.ind(1, 1, 0, 0, 0)};
+        auto probed_at = [&](long i) { return std::count(probed, probed + 3, i) > 0; };
+        if (many)
+            p.for_each_pair([&](const Derivative& d1, const Derivative& d2) {
+                if (!probed_at(d1.i) && !probed_at(d2.i))
+                    p.data_w(d1.q, d1.t, d1.x, d1.y, d1.z, d2.q, d2.t, d2.x, d2.y, d2.z) = c;
+            });
+        ASSERT_EQ(p.products[0].size() >= p.walk().size(), many);
+        EXPECT_TRUE(p.nonzero_coeff(0, 1, 0, 0, 0));
+        EXPECT_TRUE(p.nonzero_coeff(0, 0, 1, 0, 0));
+        EXPECT_TRUE(p.nonzero_coeff(1, 0, 0, 1, 0));
+        EXPECT_FALSE(p.nonzero_coeff(1, 1, 0, 0, 0));
+        p.data_w(1, 1, 0, 0, 0, 1, 1, 0, 0, 0) = 0;
+        p.data_w(1, 1, 0, 0, 0, 0, 0, 0, 1, 0) = 0;
+        EXPECT_FALSE(p.nonzero_coeff(1, 1, 0, 0, 0));
+    }
 }
 
 TEST_F(Arith, GetDerIndexFindsDerivativesOnly) {

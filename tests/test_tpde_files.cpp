@@ -300,9 +300,15 @@ TEST_F(Files, ListingAndRawFile) {
     p.abs_term = 2;
     lin(p, 0, 1, 0, 0, 0) = o;
     p.data_w(0, 1, 0, 0, 0, 0, 1, 0, 0, 0) = 3;
+    lin(p, 1, 0, 1, 0, 0) = 5;
     p.data_w(1, 0, 1, 0, 0, 0, 1, 0, 0, 0) = 0; // zero entries are not listed
+    p.data_w(1, 1, 0, 0, 0, 0, 0, 1, 0, 0) = o; // listed with the smaller index, rho_x, first
+    // abs_term, the linear items, the products; each in walk order (t outermost,
+    // so x before t).
     const std::string listing = "1\n....2\n"
+                                "D[1](u)\n....5\n"
                                 "D[0](rho)\n....o\n"
+                                "D[1](rho)  *  D[0](u)\n....o\n"
                                 "D[0](rho)  *  D[0](rho)\n....3\n";
     std::ostringstream os;
     os << "head\n";

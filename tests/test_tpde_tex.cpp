@@ -30,6 +30,7 @@ size_t count(const std::string& text, const std::string& what) {
 const std::string dt_rho = "\\frac{ \\partial \\rho}{\\partial t}";
 const std::string dx_rho = "\\frac{ \\partial \\rho}{\\partial \\x}";
 const std::string dy_rho = "\\frac{ \\partial \\rho}{\\partial \\y}";
+const std::string dz_rho = "\\frac{ \\partial \\rho}{\\partial \\z}";
 const std::string dt_u = "\\frac{ \\partial \\ou}{\\partial t}";
 
 std::string blue(const std::string& d) {
@@ -84,10 +85,11 @@ TEST_F(Fragments, FirstOrderTermsInEachWritersNesting) {
     lin(0, 1, 0, 0, 0) = 1;
     lin(0, 0, 1, 0, 0) = 1;
     lin(0, 0, 0, 1, 0) = 1;
-    EXPECT_EQ(tex(), head1 + blue(dt_rho) + "\n+\n" + blue(dy_rho) + "\n+\n" + blue(dx_rho) + "\n" +
-                         tail1);
+    lin(0, 0, 0, 0, 1) = 1;
+    EXPECT_EQ(tex(), head1 + blue(dt_rho) + "\n+\n" + blue(dz_rho) + "\n+\n" + blue(dy_rho) +
+                         "\n+\n" + blue(dx_rho) + "\n" + tail1);
     EXPECT_EQ(tex2(), head2 + "$" + blue(dt_rho) + "$\n$+$\n$" + blue(dx_rho) + "$\n$+$\n$" +
-                          blue(dy_rho) + "$\n" + tail2);
+                          blue(dy_rho) + "$\n$+$\n$" + blue(dz_rho) + "$\n" + tail2);
 }
 
 TEST_F(Fragments, ProductsComeOnceWithTheSmallerIndexFirst) {
