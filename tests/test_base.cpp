@@ -10,19 +10,11 @@
 
 #include "store/base.h"
 #include "store/log_line.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char tmpl[] = "/tmp/base_test_XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
 
 std::vector<std::string> lines_of(const std::string& path) {
     std::ifstream f(path);

@@ -10,17 +10,13 @@
 
 #include "models/fields.h"
 #include "store/tpde.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 using GiNaC::ex;
 using GiNaC::symbol;
 
 namespace {
-
-std::string read_file(const std::string& path) {
-    std::ifstream f(path);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
 
 void write_text(const std::string& path, const std::string& text) {
     std::ofstream(path) << text;
@@ -36,16 +32,6 @@ std::set<std::string> files_in(const std::string& dir) {
 bool same(const ex& a, const ex& b) {
     return (a - b).normal().is_zero();
 }
-
-// A scratch directory removed with the fixture.
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char tmpl[] = "/tmp/tpde_files_XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
 
 // Fields rho, u over one set of coordinates, as the report tools have them,
 // with the symbol table that maps the exported names back.

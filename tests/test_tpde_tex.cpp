@@ -8,17 +8,13 @@
 
 #include "models/fields.h"
 #include "store/tpde.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 using GiNaC::ex;
 using GiNaC::symbol;
 
 namespace {
-
-std::string read_file(const std::string& path) {
-    std::ifstream f(path);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
 
 size_t count(const std::string& text, const std::string& what) {
     size_t n = 0;
@@ -48,14 +44,9 @@ const std::string tail2 = "$=0.$\n\\end{flushleft}\n\n";
 struct Fragments : ::testing::Test {
     symbol t{"t"}, x{"x", "\\x"}, y{"y", "\\y"}, z{"z", "\\z"}, o{"o", "\\omega"};
     std::vector<ex> fields{frho(t, x, y, z), fu(t, x, y, z)};
-    std::string dir;
+    TempDir scratch{"tpde_tex"};
+    const std::string& dir = scratch.path;
     TPDE p;
-
-    Fragments() {
-        char tmpl[] = "/tmp/tpde_tex_XXXXXX";
-        dir = mkdtemp(tmpl);
-    }
-    ~Fragments() override { fs::remove_all(dir); }
 
     void allocate(std::vector<ex> f) { p.allocate(f, 2, 2, t, x, y, z); }
     ex& lin(int q, int dt, int dx, int dy, int dz) {
