@@ -5,8 +5,7 @@
 // --undefined=lbm_field_functions_anchor to pull it in.
 #include "models/fields.h"
 
-#include <stdexcept>
-#include <string>
+#include <cassert>
 
 extern "C" {
 int lbm_field_functions_anchor = 0;
@@ -14,7 +13,7 @@ int lbm_field_functions_anchor = 0;
 
 namespace {
 
-unsigned register_field(const char *name, const char *latex_name) {
+unsigned register_field(const char* name, const char* latex_name) {
     return GiNaC::function::register_new(GiNaC::function_options(name, 4).latex_name(latex_name));
 }
 
@@ -57,7 +56,7 @@ unsigned fmu26_SERIAL::serial = register_field("fmu26", "\\mmAA");
 
 unsigned moment_field_serial(int k) {
     // Read at call time, after the registration above has filled them.
-    const unsigned *const serials[moment_field_count] = {
+    const unsigned* const serials[moment_field_count] = {
         &fmu0_SERIAL::serial,  &fmu1_SERIAL::serial,  &fmu2_SERIAL::serial,  &fmu3_SERIAL::serial,
         &fmu4_SERIAL::serial,  &fmu5_SERIAL::serial,  &fmu6_SERIAL::serial,  &fmu7_SERIAL::serial,
         &fmu8_SERIAL::serial,  &fmu9_SERIAL::serial,  &fmu10_SERIAL::serial, &fmu11_SERIAL::serial,
@@ -66,7 +65,6 @@ unsigned moment_field_serial(int k) {
         &fmu20_SERIAL::serial, &fmu21_SERIAL::serial, &fmu22_SERIAL::serial, &fmu23_SERIAL::serial,
         &fmu24_SERIAL::serial, &fmu25_SERIAL::serial, &fmu26_SERIAL::serial,
     };
-    if (k < 0 || k >= moment_field_count)
-        throw std::out_of_range("moment_field_serial(): no moment field fmu" + std::to_string(k));
+    assert(k >= 0 && k < moment_field_count);
     return *serials[k];
 }

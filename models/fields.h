@@ -51,7 +51,7 @@ unsigned moment_field_serial(int k);
 
 // fmu<k>(t, x, y, z), for filling FUN::mu in index order.
 template <class T1, class T2, class T3, class T4>
-GiNaC::function moment_field(int k, const T1 &t, const T2 &x, const T3 &y, const T4 &z) {
+GiNaC::function moment_field(int k, const T1& t, const T2& x, const T3& y, const T4& z) {
     return GiNaC::function(moment_field_serial(k), GiNaC::ex(t), GiNaC::ex(x), GiNaC::ex(y),
                            GiNaC::ex(z));
 }

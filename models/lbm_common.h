@@ -60,15 +60,14 @@ template <class MS> class LBM {
 
     // The virtual operations, in slot order. setC, collision and setA do
     // nothing here: the lattice fills C, the collision class A.
-    virtual void setC(GiNaC::matrix & /*C*/) {}
-    virtual void collision(GiNaC::matrix &, GiNaC::matrix &, GiNaC::ex &, GiNaC::ex &, GiNaC::ex &,
-                           GiNaC::ex &) {}
-    virtual void setM(GiNaC::matrix &M);
-    virtual GiNaC::ex get_moments_eq(int k, FUN &fun);
-    virtual void setA(GiNaC::matrix & /*A*/, GiNaC::ex & /*u*/, GiNaC::ex & /*v*/,
-                      GiNaC::ex & /*w*/) {}
-    virtual void setS(GiNaC::matrix &S);
-    virtual GiNaC::ex get_moments(int k, FUN &fun);
+    virtual void setC(GiNaC::matrix& /*C*/) {}
+    virtual void collision(GiNaC::matrix&, GiNaC::matrix&, GiNaC::ex&, GiNaC::ex&, GiNaC::ex&,
+                           GiNaC::ex&) {}
+    virtual void setM(GiNaC::matrix& M);
+    virtual GiNaC::ex get_moments_eq(int k, FUN& fun);
+    virtual void setA(GiNaC::matrix& /*A*/, GiNaC::ex& /*u*/, GiNaC::ex& /*v*/, GiNaC::ex& /*w*/) {}
+    virtual void setS(GiNaC::matrix& S);
+    virtual GiNaC::ex get_moments(int k, FUN& fun);
 
     // Builds M, Minv, E and I on the first call; later calls do nothing.
     void allocate();
@@ -88,36 +87,36 @@ template <class MS> class LBM {
 template <class MS> class D1Q3 : public LBM<MS> {
   public:
     D1Q3() : LBM<MS>(3) {}
-    void setC(GiNaC::matrix &C) override;
+    void setC(GiNaC::matrix& C) override;
 };
 
 template <class MS> class D2Q5 : public LBM<MS> {
   public:
     D2Q5() : LBM<MS>(5) {}
-    void setC(GiNaC::matrix &C) override;
+    void setC(GiNaC::matrix& C) override;
 };
 
 template <class MS> class D2Q9 : public LBM<MS> {
   public:
     D2Q9() : LBM<MS>(9) {}
-    void setC(GiNaC::matrix &C) override;
+    void setC(GiNaC::matrix& C) override;
 };
 
 // --- single relaxation time: A = omega I, whatever u, v, w ---------------------
 
 template <class MS> class D1Q3_SRT : public D1Q3<MS> {
   public:
-    void setA(GiNaC::matrix &A, GiNaC::ex &u, GiNaC::ex &v, GiNaC::ex &w) override;
+    void setA(GiNaC::matrix& A, GiNaC::ex& u, GiNaC::ex& v, GiNaC::ex& w) override;
 };
 
 template <class MS> class D2Q5_SRT : public D2Q5<MS> {
   public:
-    void setA(GiNaC::matrix &A, GiNaC::ex &u, GiNaC::ex &v, GiNaC::ex &w) override;
+    void setA(GiNaC::matrix& A, GiNaC::ex& u, GiNaC::ex& v, GiNaC::ex& w) override;
 };
 
 template <class MS> class D2Q9_SRT : public D2Q9<MS> {
   public:
-    void setA(GiNaC::matrix &A, GiNaC::ex &u, GiNaC::ex &v, GiNaC::ex &w) override;
+    void setA(GiNaC::matrix& A, GiNaC::ex& u, GiNaC::ex& v, GiNaC::ex& w) override;
 };
 
 #include "models/lbm_common_impl.h"

@@ -5,7 +5,7 @@ namespace {
 
 // c^n as a product of n factors, so that 0^0 never reaches GiNaC's pow
 // (which throws on it): c^0 is 1 for every c.
-GiNaC::ex power(const GiNaC::ex &c, int n) {
+GiNaC::ex power(const GiNaC::ex& c, int n) {
     GiNaC::ex p = 1;
     for (int i = 0; i < n; i++)
         p = p * c;
@@ -18,7 +18,7 @@ struct Row {
 };
 
 // M(k, i) = cx_i^px(k) cy_i^py(k), for the n rows and n velocities.
-void fill_moment_matrix(GiNaC::matrix &M, const GiNaC::matrix &C, const Row *rows, int n) {
+void fill_moment_matrix(GiNaC::matrix& M, const GiNaC::matrix& C, const Row* rows, int n) {
     M = GiNaC::matrix(n, n);
     const bool planar = C.rows() > 1;
     for (int i = 0; i < n; i++) {
@@ -33,7 +33,7 @@ void fill_moment_matrix(GiNaC::matrix &M, const GiNaC::matrix &C, const Row *row
 
 // --- D1Q3_M1 ------------------------------------------------------------------
 
-void D1Q3_M1::setM(GiNaC::matrix &M, GiNaC::matrix &C) {
+void D1Q3_M1::setM(GiNaC::matrix& M, GiNaC::matrix& C) {
     static const Row rows[n] = {
         {0, 0}, // 1
         {1, 0}, // cx
@@ -42,7 +42,7 @@ void D1Q3_M1::setM(GiNaC::matrix &M, GiNaC::matrix &C) {
     fill_moment_matrix(M, C, rows, n);
 }
 
-GiNaC::ex D1Q3_M1::get_moments_eq(int k, FUN &fun, GiNaC::ex cs, GiNaC::matrix &) {
+GiNaC::ex D1Q3_M1::get_moments_eq(int k, FUN& fun, GiNaC::ex cs, GiNaC::matrix&) {
     const GiNaC::ex &rho = fun.rho, &u = fun.u;
     switch (k) {
     case 0:
@@ -58,7 +58,7 @@ GiNaC::ex D1Q3_M1::get_moments_eq(int k, FUN &fun, GiNaC::ex cs, GiNaC::matrix &
 
 // --- D2Q5_M1 ------------------------------------------------------------------
 
-void D2Q5_M1::setM(GiNaC::matrix &M, GiNaC::matrix &C) {
+void D2Q5_M1::setM(GiNaC::matrix& M, GiNaC::matrix& C) {
     static const Row rows[n] = {
         {0, 0}, // 1
         {1, 0}, // cx
@@ -69,7 +69,7 @@ void D2Q5_M1::setM(GiNaC::matrix &M, GiNaC::matrix &C) {
     fill_moment_matrix(M, C, rows, n);
 }
 
-GiNaC::ex D2Q5_M1::get_moments_eq(int k, FUN &fun, GiNaC::ex cs, GiNaC::matrix &) {
+GiNaC::ex D2Q5_M1::get_moments_eq(int k, FUN& fun, GiNaC::ex cs, GiNaC::matrix&) {
     const GiNaC::ex &rho = fun.rho, &u = fun.u, &v = fun.v;
     switch (k) {
     case 0:
@@ -89,7 +89,7 @@ GiNaC::ex D2Q5_M1::get_moments_eq(int k, FUN &fun, GiNaC::ex cs, GiNaC::matrix &
 
 // --- D2Q9_M1 ------------------------------------------------------------------
 
-void D2Q9_M1::setM(GiNaC::matrix &M, GiNaC::matrix &C) {
+void D2Q9_M1::setM(GiNaC::matrix& M, GiNaC::matrix& C) {
     static const Row rows[n] = {
         {0, 0}, // 1
         {1, 0}, // cx
@@ -104,7 +104,7 @@ void D2Q9_M1::setM(GiNaC::matrix &M, GiNaC::matrix &C) {
     fill_moment_matrix(M, C, rows, n);
 }
 
-GiNaC::ex D2Q9_M1::get_moments_eq(int k, FUN &fun, GiNaC::ex cs, GiNaC::matrix &) {
+GiNaC::ex D2Q9_M1::get_moments_eq(int k, FUN& fun, GiNaC::ex cs, GiNaC::matrix&) {
     const GiNaC::ex &rho = fun.rho, &u = fun.u, &v = fun.v;
     switch (k) {
     case 0:

@@ -18,20 +18,20 @@
 // Rows 1, cx, cx^2.
 struct D1Q3_M1 {
     static constexpr int n = 3;
-    static void setM(GiNaC::matrix &M, GiNaC::matrix &C);
-    static GiNaC::ex get_moments_eq(int k, FUN &fun, GiNaC::ex cs, GiNaC::matrix &C);
+    static void setM(GiNaC::matrix& M, GiNaC::matrix& C);
+    static GiNaC::ex get_moments_eq(int k, FUN& fun, GiNaC::ex cs, GiNaC::matrix& C);
 };
 
 // Rows 1, cx, cy, cx^2, cy^2.
 struct D2Q5_M1 {
     static constexpr int n = 5;
-    static void setM(GiNaC::matrix &M, GiNaC::matrix &C);
-    static GiNaC::ex get_moments_eq(int k, FUN &fun, GiNaC::ex cs, GiNaC::matrix &C);
+    static void setM(GiNaC::matrix& M, GiNaC::matrix& C);
+    static GiNaC::ex get_moments_eq(int k, FUN& fun, GiNaC::ex cs, GiNaC::matrix& C);
 };
 
 // Rows 1, cx, cy, cx cy, cx^2, cy^2, cx^2 cy, cx cy^2, cx^2 cy^2.
 struct D2Q9_M1 {
     static constexpr int n = 9;
-    static void setM(GiNaC::matrix &M, GiNaC::matrix &C);
-    static GiNaC::ex get_moments_eq(int k, FUN &fun, GiNaC::ex cs, GiNaC::matrix &C);
+    static void setM(GiNaC::matrix& M, GiNaC::matrix& C);
+    static GiNaC::ex get_moments_eq(int k, FUN& fun, GiNaC::ex cs, GiNaC::matrix& C);
 };

@@ -2,6 +2,7 @@
 // written coefficient files and checked against the known equivalent
 // equations: advection-diffusion with diffusivity cs^2 (1/o - 1/2) dl^2/dt,
 // mass conservation, and the viscosity of the D2Q9 momentum equation.
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -67,23 +68,29 @@ std::vector<fs::path> log_files(const std::string& dir) {
 }
 
 // An equation read back as the reports read it: over the fields rho, u, v, w
-// (numbers 0 to 3), with the scheme's symbols by name.
+// (numbers 0 to 3), with the scheme's symbols by name, and with one symbol for
+// each of `names` (the coefficient symbols of a symbolic run).
 template <class Scheme> struct Equation {
     Scheme s;
     ex rho, u, v, w;
+    std::map<std::string, ex> table;
     TPDE T;
-    Equation(const std::string& dir, int order) {
+    Equation(const std::string& dir, int order, const std::vector<std::string>& names = {}) {
         rho = frho(s.t, s.x, s.y, s.z);
         u = fu(s.t, s.x, s.y, s.z);
         v = fv(s.t, s.x, s.y, s.z);
         w = fw(s.t, s.x, s.y, s.z);
-        std::map<std::string, ex> table = {{"rho", rho},   {"u", u},     {"v", v},     {"w", w},
-                                           {"o", s.omega}, {"cs", s.cs}, {"dl", s.dl}, {"dt", s.dt},
-                                           {"t", s.t},     {"x", s.x},   {"y", s.y},   {"z", s.z}};
+        table = {{"rho", rho}, {"u", u},     {"v", v},   {"w", w},   {"o", s.omega}, {"cs", s.cs},
+                 {"dl", s.dl}, {"dt", s.dt}, {"t", s.t}, {"x", s.x}, {"y", s.y},     {"z", s.z}};
+        for (const std::string& n : names)
+            table[n] = GiNaC::symbol(n);
+        read(T, dir, order);
+    }
+    void read(TPDE& S, const std::string& dir, int order) {
         std::vector<ex> fields = {rho, u, v, w};
-        T.allocate(fields, order, order, s.t, s.x, s.y, s.z);
+        S.allocate(fields, order, order, s.t, s.x, s.y, s.z);
         EXPECT_TRUE(fs::is_directory(dir)) << dir;
-        T.load(dir.c_str(), table);
+        S.load(dir.c_str(), table);
     }
     ex nu() const { return s.cs * s.cs * (1 / ex(s.omega) - ex(1) / 2) * s.dl * s.dl / s.dt; }
 };
@@ -141,6 +148,164 @@ TYPED_TEST(AdvectionDiffusion, DensityEquationHasTheKnownDiffusivity) {
     EXPECT_FALSE(fs::exists(dir + "/pde_01"));
 }
 
+namespace {
+
+// The linear part of the equivalent equations, known independently: around a
+// constant state, one step maps a mode exp(z.x) of the moments m by
+// B(z) = M diag(exp(-dl z.c_i)) Minv ((1 - o) I + o J), J the Jacobian of the
+// equilibrium moments by the nc conserved moments W. The invariant subspace of
+// B that tends to the conserved one, B R = R Lambda with R = J + O(z) and
+// rows 0..nc-1 of R the identity, gives W(t + dt) = Lambda(z) W(t), hence
+// d_t W = A(d) W with dt A(z) = log Lambda(z), to total order N in z.
+// Returns A_a (nc x nc) by the spatial orders (x, y) of a, in the state
+// (rho, u, v).
+template <class Scheme>
+std::map<std::pair<int, int>, GiNaC::matrix>
+linear_equations(Scheme& s, int pde_type, int N, const ex& rho, const ex& u, const ex& v) {
+    using GiNaC::matrix;
+    s.allocate();
+    const int Q = s.Q, nc = pde_type == NSE ? s.d + 1 : 1;
+    matrix C;
+    s.setC(C);
+    // J(k, c) = d m_eq,k / d W_c: W = (rho) for ADE, (rho, rho u, rho v) for NSE.
+    const GiNaC::symbol R("R"), U("U"), V("V");
+    FUN state;
+    state.rho = R;
+    state.u = U;
+    state.v = V;
+    const GiNaC::exmap at = {{R, rho}, {U, u}, {V, v}};
+    matrix J(Q, Q);
+    for (int k = 0; k < Q; ++k) {
+        const ex m = s.get_moments_eq(k, state);
+        if (nc == 1) {
+            J(k, 0) = m.diff(R);
+            continue;
+        }
+        // d/d rho at fixed momenta, then d/d(rho u), d/d(rho v).
+        const GiNaC::symbol* vel[2] = {&U, &V};
+        ex by_rho = m.diff(R);
+        for (int c = 1; c < nc; ++c) {
+            by_rho -= *vel[c - 1] / R * m.diff(*vel[c - 1]);
+            J(k, c) = (m.diff(*vel[c - 1]) / R).subs(at);
+        }
+        J(k, 0) = by_rho;
+    }
+    for (int k = 0; k < Q; ++k)
+        J(k, 0) = J(k, 0).subs(at);
+    matrix coll(Q, Q);
+    for (int k = 0; k < Q; ++k)
+        for (int c = 0; c < Q; ++c)
+            coll(k, c) = (k == c ? 1 - s.omega : ex(0)) + s.omega * J(k, c);
+    // B(z) = sum_n B_n, B_n homogeneous of degree n in z.
+    const GiNaC::symbol zx("zx"), zy("zy");
+    std::vector<matrix> B;
+    for (int n = 0; n <= N; ++n) {
+        matrix D(Q, Q);
+        for (int i = 0; i < Q; ++i) {
+            const ex w = -s.dl * (C(0, i) * zx + (s.d > 1 ? C(1, i) * zy : ex(0)));
+            ex wn = 1; // w^n, also for w = 0
+            for (int k = 0; k < n; ++k)
+                wn = wn * w;
+            D(i, i) = wn / GiNaC::factorial(n);
+        }
+        B.push_back(s.M.mul(D).mul(s.Minv).mul(coll));
+    }
+    // Order n: (B_0 - 1) R_n = sum_{j=1..n} (R_{n-j} Lambda_j - B_j R_{n-j}), with
+    // Lambda_n = rows 0..nc-1 of sum_j B_j R_{n-j} and those rows of R_n zero.
+    matrix K(Q, Q);
+    for (int i = 0; i < Q; ++i)
+        for (int j = 0; j < Q; ++j)
+            K(i, j) = i < nc ? ex(i == j ? 1 : 0) : B[0](i, j) - (i == j ? 1 : 0);
+    const matrix Kinv = K.inverse();
+    auto rows = [nc](const matrix& m) {
+        return GiNaC::ex_to<matrix>(GiNaC::sub_matrix(m, 0, nc, 0, nc));
+    };
+    std::vector<matrix> Rn{GiNaC::ex_to<matrix>(GiNaC::sub_matrix(J, 0, Q, 0, nc))};
+    std::vector<matrix> Lambda{matrix(nc, nc)};
+    for (int n = 1; n <= N; ++n) {
+        matrix sum(Q, nc);
+        for (int j = 1; j <= n; ++j)
+            sum = sum.add(B[j].mul(Rn[n - j]));
+        matrix L = rows(sum);
+        for (unsigned i = 0; i < L.rows(); ++i)
+            for (unsigned j = 0; j < L.cols(); ++j)
+                L(i, j) = L(i, j).normal();
+        Lambda.push_back(L);
+        matrix rhs = sum.mul_scalar(-1);
+        for (int j = 1; j <= n; ++j)
+            rhs = rhs.add(Rn[n - j].mul(Lambda[j]));
+        for (int i = 0; i < nc; ++i)
+            for (int c = 0; c < nc; ++c)
+                rhs(i, c) = 0;
+        matrix r = Kinv.mul(rhs);
+        for (unsigned i = 0; i < r.rows(); ++i)
+            for (unsigned j = 0; j < r.cols(); ++j)
+                r(i, j) = r(i, j).normal();
+        Rn.push_back(r);
+    }
+    // log Lambda = sum_m (-1)^(m+1) X^m / m, X = Lambda - 1 = sum_{n>0} Lambda_n;
+    // power[n] is the degree-n part of X^m.
+    std::vector<matrix> log_part(N + 1, matrix(nc, nc)), power(Lambda);
+    for (int m = 1; m <= N; ++m) {
+        for (int n = m; n <= N; ++n)
+            log_part[n] = log_part[n].add(power[n].mul_scalar(ex(m % 2 ? 1 : -1) / m));
+        std::vector<matrix> next(N + 1, matrix(nc, nc));
+        for (int n = m + 1; n <= N; ++n)
+            for (int j = 1; j <= n - m; ++j)
+                next[n] = next[n].add(power[n - j].mul(Lambda[j]));
+        power = next;
+    }
+    std::map<std::pair<int, int>, matrix> A;
+    for (int n = 1; n <= N; ++n)
+        for (int a = 0; a <= n; ++a) {
+            const int b = n - a;
+            if (s.d == 1 && b > 0)
+                continue;
+            matrix Aa(nc, nc);
+            for (int i = 0; i < nc; ++i)
+                for (int c = 0; c < nc; ++c)
+                    Aa(i, c) =
+                        (log_part[n](i, c).expand().coeff(zx, a).coeff(zy, b) / s.dt).normal();
+            A[{a, b}] = Aa;
+        }
+    return A;
+}
+
+// Equation i of a run, written with rho and the velocity fields, against the
+// linear equations: in the state, its coefficient of d^a rho is
+// -A_a(i, 0) - sum_j A_a(i, j) u_j and of d^a u_j is -A_a(i, j) rho, since
+// W_j = rho u_j.
+template <class Scheme>
+void expect_linear_part(const std::string& dir, int pde_type, int order, int nc) {
+    for (int i = 0; i < nc; ++i) {
+        Equation<Scheme> E(dir + format_string("/pde_%02d", i), order);
+        const ex vel[2] = {E.u, E.v};
+        for (const auto& [a, A] : linear_equations(E.s, pde_type, order, E.rho, E.u, E.v)) {
+            std::vector<ex> expected(nc);
+            expected[0] = -A(i, 0);
+            for (int j = 1; j < nc; ++j) {
+                expected[0] -= A(i, j) * vel[j - 1];
+                expected[j] = -A(i, j) * E.rho;
+            }
+            for (int f = 0; f < nc; ++f) {
+                const ex got = E.T.data_r(f, 0, a.first, a.second, 0);
+                EXPECT_TRUE(same(got, expected[f]))
+                    << dir << " pde_" << i << ", d_x^" << a.first << " d_y^" << a.second
+                    << " of field " << f << ": got " << got << ", expected " << expected[f];
+            }
+        }
+    }
+}
+
+} // namespace
+
+// With the velocity held constant the density equation is the scheme's
+// dispersion relation at every spatial order up to the truncation.
+TYPED_TEST(AdvectionDiffusion, DensityEquationIsTheDispersionRelation) {
+    using S = typename TypeParam::S;
+    expect_linear_part<S>(derived<S>(ADE, TypeParam::order), ADE, TypeParam::order, 1);
+}
+
 // --- Navier-Stokes ---------------------------------------------------------------
 
 template <class Scheme> class NavierStokes : public ::testing::Test {};
@@ -176,6 +341,13 @@ TYPED_TEST(NavierStokes, OneEquationPerConservedQuantityAndMassIsConserved) {
         table.push_back({"d_y^2 v", 2, 0, 0, 2, 0, 0});
     }
     expect_coefficients(E, table, "density equation");
+}
+
+// Every linear coefficient of every equation, against the linearised scheme.
+TYPED_TEST(NavierStokes, LinearPartIsTheLinearisedScheme) {
+    using S = TypeParam;
+    const int d = S().d;
+    expect_linear_part<S>(derived<S>(NSE, 2), NSE, 2, d + 1);
 }
 
 // The x-momentum equation of D2Q9: d_t(rho u) + ... = rho nu d_y^2 u + ...
@@ -279,6 +451,50 @@ TEST(ResultDirectory, SymbolicRunWritesSubstitutionLists) {
     ASSERT_FALSE(subs.empty());
     for (size_t i = 0; i < subs.size(); ++i)
         EXPECT_EQ(subs[i].rfind(format_string("a%zu==", i), 0), 0u) << subs[i];
+
+    // The further lists come from the Gaussian sweeps: one prefix c<k>_ per
+    // list, numbered from 0 within it, k growing from list to list.
+    std::vector<std::string> names;
+    std::vector<std::pair<std::string, std::string>> definitions;
+    int last_prefix = -1;
+    for (int n = 0; fs::exists(dir + format_string("/subs/subs_list_%d", n)); ++n) {
+        const auto list = lines_of(dir + format_string("/subs/subs_list_%d", n));
+        int prefix = -1;
+        for (size_t i = 0; i < list.size(); ++i) {
+            const size_t eq = list[i].find("==");
+            ASSERT_NE(eq, std::string::npos) << list[i];
+            names.push_back(list[i].substr(0, eq));
+            definitions.emplace_back(names.back(), list[i].substr(eq + 2));
+            if (n == 0)
+                continue;
+            if (i == 0) {
+                ASSERT_EQ(std::sscanf(list[i].c_str(), "c%d_", &prefix), 1) << list[i];
+            }
+            EXPECT_EQ(names.back(), format_string("c%d_%zu", prefix, i)) << "subs_list_" << n;
+        }
+        if (n > 0) {
+            EXPECT_GT(prefix, last_prefix) << "subs_list_" << n;
+            last_prefix = prefix;
+        }
+    }
+    EXPECT_GT(last_prefix, -1);
+
+    // Put back, the coefficient symbols give the equation of the plain run.
+    Equation<S> E(dir + "/pde_00_subs", 2, names);
+    GiNaC::parser reader(E.table, true);
+    GiNaC::exmap definition;
+    for (const auto& [name, text] : definitions)
+        definition[E.table[name]] = reader(text);
+    ex symbolic = E.T.raw();
+    for (int pass = 0; pass < 100; ++pass) {
+        const ex next = symbolic.subs(definition);
+        if (next.is_equal(symbolic))
+            break;
+        symbolic = next;
+    }
+    TPDE plain;
+    E.read(plain, derived<S>(ADE, 2) + "/pde_00", 2);
+    EXPECT_TRUE(same(symbolic, plain.raw())) << symbolic << " against " << plain.raw();
     const auto logs = log_files(dir);
     ASSERT_EQ(logs.size(), 1u);
     const auto lines = lines_of(logs[0]);

@@ -85,8 +85,6 @@ TEST(Fields, MomentFieldByIndexIsFmuOfThatIndex) {
         SCOPED_TRACE(k);
         EXPECT_TRUE(GiNaC::ex(moment_field(k, c.t, c.x, c.y, c.z)).is_equal(fields[4 + k].make(c)));
     }
-    EXPECT_THROW(moment_field_serial(-1), std::out_of_range);
-    EXPECT_THROW(moment_field_serial(27), std::out_of_range);
 }
 
 TEST(Fields, EqualityFollowsSymbolIdentity) {

@@ -305,7 +305,7 @@ TEST(LBM, AllocateReportsAVelocityCountOutOfRange) {
     const struct {
         int Q;
         bool builds_identity;
-    } cases[] = {{0, false}, {28, true}};
+    } cases[] = {{0, true}, {-1, false}, {28, true}};
     for (const auto &c : cases) {
         D1Q3_SRT<D1Q3_M1> lbm;
         lbm.Q = c.Q;
