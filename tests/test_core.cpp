@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core.h"
+#include "test_support.h"
 
 using GiNaC::ex;
 
@@ -22,13 +23,8 @@ bool same(const ex& a, const ex& b) {
 }
 
 // A directory for the log lines of one engine, removed afterwards.
-struct LogDir {
-    std::string path;
-    LogDir() {
-        char name[] = "/tmp/test_core_XXXXXX";
-        path = mkdtemp(name);
-    }
-    ~LogDir() { std::filesystem::remove_all(path); }
+struct LogDir : TempDir {
+    LogDir() : TempDir("test_core") {}
     // Every line of the log file(s), in order, without the time and memory prefix.
     std::vector<std::string> messages() const {
         std::vector<std::string> lines;

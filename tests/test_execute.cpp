@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/execute.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 using GiNaC::ex;
@@ -24,16 +25,12 @@ using GiNaC::ex;
 namespace {
 
 // One working directory per test process; every derivation runs in it once.
-struct Workspace {
-    std::string path;
+struct Workspace : TempDir {
     std::set<std::string> done;
-    Workspace() {
-        char name[] = "/tmp/test_execute_XXXXXX";
-        path = mkdtemp(name);
+    Workspace() : TempDir("test_execute") {
         if (chdir(path.c_str()) != 0)
             ADD_FAILURE() << "cannot enter " << path;
     }
-    ~Workspace() { fs::remove_all(path); }
 };
 
 Workspace& workspace() {
