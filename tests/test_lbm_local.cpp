@@ -17,8 +17,15 @@ GiNaC::ex parse(const std::string& text, symbol_table& table) {
     return reader(text);
 }
 
-const char* const red_names[] = {"D11", "D12", "D13", "D21",  "D22", "D23",
-                                 "D31", "D32", "D33", "zeta", "nu"};
+// pallisor's extra names and how each prints in LaTeX.
+const char* const red_symbols[][2] = {
+    {"D11", "{\\color{red}{D_{11}}}"}, {"D12", "{\\color{red}{D_{12}}}"},
+    {"D13", "{\\color{red}{D_{13}}}"}, {"D21", "{\\color{red}{D_{21}}}"},
+    {"D22", "{\\color{red}{D_{22}}}"}, {"D23", "{\\color{red}{D_{23}}}"},
+    {"D31", "{\\color{red}{D_{31}}}"}, {"D32", "{\\color{red}{D_{32}}}"},
+    {"D33", "{\\color{red}{D_{33}}}"}, {"zeta", "{\\color{red}{\\zeta}}"},
+    {"nu", "{\\color{red}{\\nu}}"},
+};
 
 } // namespace
 
@@ -39,14 +46,13 @@ TEST(SymbolTable, SizesAndRedSymbols) {
     symbol_table p = pallisor_symbol_table(c);
     EXPECT_EQ(q.size(), 39u);
     EXPECT_EQ(p.size(), 50u);
-    for (const char* name : red_names) {
+    for (const auto& [name, tex] : red_symbols) {
         EXPECT_EQ(q.count(name), 0u) << name;
         ASSERT_EQ(p.count(name), 1u) << name;
-        EXPECT_EQ(latex(p[name]).rfind("{\\color{red}{", 0), 0u) << latex(p[name]);
+        ASSERT_TRUE(GiNaC::is_a<GiNaC::symbol>(p[name])) << name;
+        EXPECT_EQ(GiNaC::ex_to<GiNaC::symbol>(p[name]).get_name(), name);
+        EXPECT_EQ(latex(p[name]), tex) << name;
     }
-    EXPECT_EQ(latex(p["D23"]), "{\\color{red}{D_{23}}}");
-    EXPECT_EQ(latex(p["zeta"]), "{\\color{red}{\\zeta}}");
-    EXPECT_EQ(latex(p["nu"]), "{\\color{red}{\\nu}}");
     // Everything quenby knows, pallisor knows as the same object.
     for (const auto& [name, value] : q)
         EXPECT_TRUE(p.at(name).is_equal(value)) << name;

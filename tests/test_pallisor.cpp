@@ -191,13 +191,15 @@ TEST_F(ComparisonLayout, ReferenceIsTheFirstFoundModel) {
 }
 
 // Same terms: signs, a sum never negated (even when all its terms are
-// negative), coefficients 1 and scaled values.
+// negative), coefficients 1, scaled values and a squared derivative, which
+// comes after the first-order terms and before those of order 2.
 TEST(ComparisonSameTerms, SignAndScale) {
     LBM_local c;
     const GiNaC::ex rho = c.fun.rho, u = c.fun.u;
     Models models;
     const GiNaC::ex e = -2 * u * dt(rho, c) + -(1 + c.omega) * c.dl / c.dt * dx(u, c) -
-                        c.dl / c.dt * dx(c.fun.v, c) + c.dt * rho.diff(c.t, 2);
+                        c.dl / c.dt * dx(c.fun.v, c) + c.dt * rho.diff(c.t, 2) +
+                        c.cs * pow(c.dl, 2) / c.dt * pow(dx(u, c), 2);
     models.add(0, c, e);
     models.add(5, c, e);
     const std::string text = comparison_text(models.set, 2, "p", true, 2, c.dl, c.dt);
@@ -218,6 +220,9 @@ TEST(ComparisonSameTerms, SignAndScale) {
                         "$-$\n$" +
                         S +
                         "{\\color{blue}\\frac{ \\partial \\ov}{\\partial \\x}}$\n"
+                        "$+$\n$" +
+                        latex(c.cs) + latex(pow(c.dl, 2) / c.dt) +
+                        "\\left({\\color{blue}\\frac{ \\partial \\ou}{\\partial \\x}}\\right)^2$\n"
                         "$+$\n$" +
                         latex(c.dt) +
                         "{\\color{blue}\\frac{ \\partial^2 \\rho}{\\partial t^{2}}}$\n"
@@ -285,6 +290,33 @@ TEST_F(ComparisonRun, DiscoveryFilesAndTheModelLeftOut) {
     EXPECT_FALSE(fs::exists("compare_P_S_4_2/pde_03.tex"));
 }
 
+// Every row of the model table: its directory word, found in table order, and
+// its label on its line of the note, each model with a value of its own.
+TEST_F(ComparisonRun, EveryModelOfTheTableInItsOrder) {
+    const char* const rows[][2] = {
+        {"srt", "SRT"},       {"mrt1", "MRT1"},   {"mrt2", "MRT2"},
+        {"clbm1", "CLBM1"},   {"clbm2", "CLBM2"}, {"culbm1", "CuLBM1"},
+        {"culbm2", "CuLBM2"}, {"culbm", "CuLBM"}, {"special", "\\RAWMODEL"},
+    };
+    std::string found, lines;
+    for (int m = 0; m < 9; ++m) {
+        const std::string run = std::string("N_") + rows[m][0] + "_S";
+        save(dt(c.fun.rho, c) + (m + 2) * c.dl / c.dt * dx(c.fun.u, c), run.c_str(), "pde_%02d", 0);
+        found += "pde 0 found " + run + "/pde_00\n";
+        lines += std::string(rows[m][1]) + " = " + std::to_string(m + 2) + "\n";
+    }
+    const Captured r = run_pallisor("N", "S");
+    EXPECT_EQ(r.error, "");
+    EXPECT_EQ(r.out, found);
+    // The model lines of the one note: label and value.
+    const std::string text = read_file("compare_N_S_4_2/pde_00.tex");
+    const std::regex line(R"(\\modelqc\\mathrm\{([^}]*)\}\}\} = \n (\S+)\$)");
+    std::string got;
+    for (std::sregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it)
+        got += (*it)[1].str() + " = " + (*it)[2].str() + "\n";
+    EXPECT_EQ(got, lines) << text;
+}
+
 TEST_F(ComparisonRun, SecondRunOverwrites) {
     run_pallisor("P", "S");
     write_file("compare_P_S_4_2/pde_01.tex", "old");
@@ -292,13 +324,21 @@ TEST_F(ComparisonRun, SecondRunOverwrites) {
     EXPECT_NE(read_file("compare_P_S_4_2/pde_01.tex"), "old");
 }
 
+// The comparison directory is named after the prefix, directory part and
+// all, and made in this process's own working directory.
 TEST_F(ComparisonRun, ComparisonDirectoryThatCannotBeMadeIsReported) {
+    ASSERT_TRUE(fs::equivalent(fs::current_path(), scratch.path()));
     fs::create_directory("runs");
     save(dt(c.fun.rho, c), "runs/P_srt_S", "pde_%02d", 0);
-    EXPECT_EQ(run_pallisor("runs/P", "S").error, "could not write compare_runs/P_S_4_2/pde_00.tex");
+    ASSERT_TRUE(fs::is_directory("runs/P_srt_S/pde_00"));
+    ASSERT_FALSE(fs::exists("compare_runs"));
+    const Captured missing = run_pallisor("runs/P", "S");
+    EXPECT_EQ(missing.out, "pde 0 found runs/P_srt_S/pde_00\n");
+    EXPECT_EQ(missing.error, "could not write compare_runs/P_S_4_2/pde_00.tex");
     fs::create_directory("compare_runs");
-    EXPECT_EQ(run_pallisor("runs/P", "S").error, "");
-    EXPECT_TRUE(fs::exists("compare_runs/P_S_4_2/pde_00.tex"));
+    const Captured made = run_pallisor("runs/P", "S");
+    EXPECT_EQ(made.error, "");
+    EXPECT_TRUE(fs::exists("compare_runs/P_S_4_2/pde_00.tex")) << made.out;
 }
 
 TEST_F(ComparisonRun, ProgramExitStatusAndMessages) {
@@ -318,13 +358,13 @@ TEST_F(ComparisonRun, ProgramExitStatusAndMessages) {
         const RunResult r = run_program(PALLISOR_PROGRAM, k.args);
         EXPECT_EQ(r.status, k.status) << k.args;
         EXPECT_EQ(r.err.rfind(k.err_starts, 0), 0u) << k.args << ": " << r.err;
-        EXPECT_EQ(r.out.find(" milliseconds\n") != std::string::npos, k.timed) << k.args;
+        EXPECT_EQ(ends_with_run_time(r.out), k.timed) << k.args << ": " << r.out;
     }
     fs::remove_all("P_clbm1_S");
     const RunResult ok = run_program(PALLISOR_PROGRAM, "P S extra");
     EXPECT_EQ(ok.status, 0) << ok.err;
     EXPECT_EQ(ok.err, "");
-    EXPECT_EQ(ok.out.substr(ok.out.size() - 14), " milliseconds\n");
+    EXPECT_TRUE(ends_with_run_time(ok.out)) << ok.out;
 }
 
 TEST_F(ComparisonRun, FilesCompileWithPdflatex) {

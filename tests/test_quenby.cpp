@@ -157,9 +157,7 @@ TEST(QuenbyProgram, ExitStatusAndMessages) {
         const RunResult r = run_program(QUENBY_PROGRAM, k.args);
         EXPECT_EQ(r.status, k.status) << k.args;
         EXPECT_EQ(r.err.rfind(k.err_starts, 0), 0u) << k.args << ": " << r.err;
-        const bool timed =
-            r.out.size() > 14 && r.out.substr(r.out.size() - 14) == " milliseconds\n";
-        EXPECT_EQ(timed, k.timed) << k.args << ": " << r.out;
+        EXPECT_EQ(ends_with_run_time(r.out), k.timed) << k.args << ": " << r.out;
     }
     EXPECT_NE(run_program(QUENBY_PROGRAM, "bad").err.find("quenby: could not read bad/pde_00"),
               std::string::npos);

@@ -5,10 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,17 +23,22 @@
 
 namespace fs = std::filesystem;
 
-// A fresh directory that is the working directory while the object lives.
+// A fresh directory of this process alone, the working directory while the
+// object lives. Its absolute name is kept, so that leaving it does not depend
+// on the working directory it was made from.
 class ScratchDir {
   public:
     ScratchDir() : old_(fs::current_path()) {
         std::string tmpl = (fs::temp_directory_path() / "tools_test_XXXXXX").string();
-        path_ = ::mkdtemp(tmpl.data());
+        if (::mkdtemp(tmpl.data()) == nullptr)
+            throw std::runtime_error("ScratchDir: cannot make " + tmpl + ": " +
+                                     std::strerror(errno));
+        path_ = fs::absolute(tmpl);
         fs::current_path(path_);
     }
     ~ScratchDir() {
-        fs::current_path(old_);
         std::error_code ec;
+        fs::current_path(old_, ec);
         fs::remove_all(path_, ec);
     }
     ScratchDir(const ScratchDir&) = delete;
@@ -76,6 +85,13 @@ inline RunResult run_program(const std::string& program, const std::string& args
     fs::remove("run.out");
     fs::remove("run.err");
     return r;
+}
+
+// True when out ends in the run-time line: a line end of its own, then the
+// whole milliseconds and " milliseconds".
+inline bool ends_with_run_time(const std::string& out) {
+    static const std::regex line("(^|\n)\n[0-9]+ milliseconds\n$");
+    return std::regex_search(out, line);
 }
 
 inline bool pdflatex_available() {
