@@ -2,7 +2,8 @@
 lbm_test(test_lbm_local)
 target_link_libraries(test_lbm_local PRIVATE lbm_tools)
 
-foreach(t test_quenby test_pallisor)
+# These run the programs themselves and compile what they write.
+foreach(t test_quenby test_pallisor test_reports_end_to_end)
   lbm_test(${t})
   target_link_libraries(${t} PRIVATE lbm_tools)
   target_compile_definitions(${t} PRIVATE
