@@ -127,6 +127,16 @@ TEST(Quenby, UnreadableEquationIsReportedAndTheOthersWritten) {
     EXPECT_TRUE(fs::exists("run/spatial_EPDE/pde_02.tex"));
 }
 
+TEST(Quenby, FragmentThatCannotBeWrittenIsReported) {
+    ScratchDir scratch;
+    LBM_local c;
+    Equation eq(c, 4, momentum_equation(c));
+    eq.pde.save("run", "pde_%02d", 0);
+    write_file("run/spatial_EPDE", "a file where the fragments' directory belongs\n");
+    const CapturedRun r = run_quenby("run");
+    EXPECT_EQ(r.error, "could not write run/spatial_EPDE/pde_00.tex");
+}
+
 TEST(Quenby, MissingResultDirectoryIsNamed) {
     ScratchDir scratch;
     const CapturedRun r = run_quenby("no_such_run");

@@ -1,5 +1,7 @@
 #include "tools/quenby_report.h"
 
+#include <unistd.h>
+
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -33,7 +35,13 @@ void quenby(char const* dir, int order, int mfco) {
                 format_string("could not read %s: no fragment written for it", path.c_str()));
             continue;
         }
+        // The writer reports nothing: an old fragment is removed first, so a
+        // fragment that could not be written is seen as missing.
+        const std::string fragment = format_string("%s/spatial_EPDE/pde_%02d.tex", dir, i);
+        ::unlink(fragment.c_str());
         pde.save_tex2(dir, "spatial_EPDE", "pde_%02d", i);
+        if (!BASE::file_exists(fragment))
+            problems.push_back(format_string("could not write %s", fragment.c_str()));
     }
     if (!problems.empty())
         throw report_failure(problems);
