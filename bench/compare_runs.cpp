@@ -65,9 +65,8 @@ struct Comparison {
     }
 
     void equation(const fs::path& rel) {
-        for (const std::string& f : matched(rel, [](const fs::directory_entry& e) {
-                 return e.is_regular_file();
-             })) {
+        for (const std::string& f :
+             matched(rel, [](const fs::directory_entry& e) { return e.is_regular_file(); })) {
             ++compared;
             if (!(read(old_root / rel / f) - read(new_root / rel / f)).normal().is_zero())
                 report((rel / f).string() + ": coefficients differ");
@@ -86,9 +85,8 @@ struct Comparison {
                 if (starts_with(d, "pde_"))
                     equation(fs::path(r) / d);
                 else // fragments: only their names, the text follows the term order
-                    matched(fs::path(r) / d, [](const fs::directory_entry& e) {
-                        return e.is_regular_file();
-                    });
+                    matched(fs::path(r) / d,
+                            [](const fs::directory_entry& e) { return e.is_regular_file(); });
             }
     }
 };

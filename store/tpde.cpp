@@ -112,8 +112,7 @@ std::shared_ptr<const TPDELayout> build_layout(const std::vector<ex>& fields, in
 // The cache holds no layout alive: a layout lives as long as a store uses it.
 std::shared_ptr<const TPDELayout> TPDELayout::get(const std::vector<ex>& fields, int order,
                                                   const GiNaC::symbol& t, const GiNaC::symbol& x,
-                                                  const GiNaC::symbol& y,
-                                                  const GiNaC::symbol& z) {
+                                                  const GiNaC::symbol& y, const GiNaC::symbol& z) {
     static std::vector<std::weak_ptr<const TPDELayout>> cache;
     std::shared_ptr<const TPDELayout> found;
     cache.erase(std::remove_if(cache.begin(), cache.end(),

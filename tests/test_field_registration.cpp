@@ -8,7 +8,7 @@
 namespace {
 
 TEST(FieldRegistration, FieldsAreKnownByNameBeforeAnyUse) {
-    for (const char *name : {"frho", "fu", "fv", "fw", "fmu0", "fmu13", "fmu26"})
+    for (const char* name : {"frho", "fu", "fv", "fw", "fmu0", "fmu13", "fmu26"})
         EXPECT_NO_THROW(GiNaC::function::find_function(name, 4)) << name;
 
     GiNaC::symbol t("t"), x("x", "\\x"), y("y", "\\y"), z("z", "\\z");

@@ -15,29 +15,29 @@ struct Coordinates {
     GiNaC::symbol t{"t"}, x{"x", "\\x"}, y{"y", "\\y"}, z{"z", "\\z"};
 };
 
-std::string plain(const GiNaC::ex &e) {
+std::string plain(const GiNaC::ex& e) {
     std::ostringstream os;
     os << GiNaC::dflt << e;
     return os.str();
 }
 
-std::string latex(const GiNaC::ex &e) {
+std::string latex(const GiNaC::ex& e) {
     std::ostringstream os;
     os << GiNaC::latex << e;
     return os.str();
 }
 
 struct FieldCase {
-    const char *name;
-    const char *latex_name;
-    GiNaC::ex (*make)(const Coordinates &);
-    const unsigned *serial;
+    const char* name;
+    const char* latex_name;
+    GiNaC::ex (*make)(const Coordinates&);
+    const unsigned* serial;
 };
 
 #define FIELD(f, tex)                                                                              \
     {                                                                                              \
 #f, tex,                                                                                   \
-            [](const Coordinates &c)                                                               \
+            [](const Coordinates& c)                                                               \
                  -> GiNaC::ex { return f(c.t, c.x, c.y, c.z); }, &f##_SERIAL::serial               \
     }
 
@@ -58,7 +58,7 @@ const FieldCase fields[] = {
 TEST(Fields, RegisteredBeforeMainInTableOrder) {
     ASSERT_EQ(std::size(fields), 31u);
     for (size_t i = 0; i < std::size(fields); i++) {
-        const FieldCase &f = fields[i];
+        const FieldCase& f = fields[i];
         SCOPED_TRACE(f.name);
         EXPECT_EQ(GiNaC::function::find_function(f.name, 4), *f.serial);
         if (i > 0) {
@@ -69,7 +69,7 @@ TEST(Fields, RegisteredBeforeMainInTableOrder) {
 
 TEST(Fields, PrintUnderTheirNamesAndLatexNames) {
     Coordinates c;
-    for (const FieldCase &f : fields) {
+    for (const FieldCase& f : fields) {
         SCOPED_TRACE(f.name);
         const GiNaC::ex e = f.make(c);
         EXPECT_TRUE(GiNaC::is_a<GiNaC::function>(e));

@@ -13,14 +13,14 @@ namespace {
 
 using Rows = std::vector<std::vector<GiNaC::ex>>;
 
-std::string latex(const GiNaC::ex &e) {
+std::string latex(const GiNaC::ex& e) {
     std::ostringstream os;
     os << GiNaC::latex << e;
     return os.str();
 }
 
 // Compares a matrix with expected rows entry by entry, naming the first misfit.
-testing::AssertionResult matrix_is(const GiNaC::matrix &m, const Rows &rows) {
+testing::AssertionResult matrix_is(const GiNaC::matrix& m, const Rows& rows) {
     if (m.rows() != rows.size() || m.cols() != rows[0].size())
         return testing::AssertionFailure() << "size " << m.rows() << "x" << m.cols()
                                            << ", expected " << rows.size() << "x" << rows[0].size();
@@ -32,7 +32,7 @@ testing::AssertionResult matrix_is(const GiNaC::matrix &m, const Rows &rows) {
     return testing::AssertionSuccess();
 }
 
-Rows rows_of(const GiNaC::matrix &m) {
+Rows rows_of(const GiNaC::matrix& m) {
     Rows rows(m.rows(), std::vector<GiNaC::ex>(m.cols()));
     for (unsigned r = 0; r < m.rows(); r++)
         for (unsigned c = 0; c < m.cols(); c++)
@@ -66,7 +66,7 @@ template <class Scheme> struct Owner {
 
 TEST(LBM, DimensionFollowsQ) {
     const struct { int Q, d; } cases[] = {{3, 1}, {5, 2}, {9, 2}, {27, 3}, {7, 3}};
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         LBM<D1Q3_M1> lbm(c.Q);
         EXPECT_EQ(lbm.Q, c.Q);
         EXPECT_EQ(lbm.d, c.d) << "Q = " << c.Q;
@@ -77,22 +77,22 @@ TEST(LBM, StartsWithDefaultMatricesAndNavierStokes) {
     LBM<D2Q9_M1> lbm(9);
     EXPECT_EQ(lbm.pde_type, NSE);
     EXPECT_FALSE(lbm.allocated);
-    for (const GiNaC::matrix *m : {&lbm.M, &lbm.Minv, &lbm.I, &lbm.E[0], &lbm.E[26]})
+    for (const GiNaC::matrix* m : {&lbm.M, &lbm.Minv, &lbm.I, &lbm.E[0], &lbm.E[26]})
         EXPECT_TRUE(matrix_is(*m, {{0}}));
 }
 
 TEST(LBM, SymbolsCarryTheirNamesAndLatexNames) {
     D1Q3_SRT<D1Q3_M1> lbm;
     const struct {
-        const GiNaC::symbol &s;
-        const char *name;
-        const char *latex_name;
+        const GiNaC::symbol& s;
+        const char* name;
+        const char* latex_name;
     } cases[] = {
         {lbm.omega, "o", "\\omega"}, {lbm.cs, "cs", "c_s"},  {lbm.x, "x", "\\x"},
         {lbm.y, "y", "\\y"},         {lbm.z, "z", "\\z"},    {lbm.t, "t", "t"},
         {lbm.dl, "dl", "\\dl"},      {lbm.dt, "dt", "\\dt"},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         EXPECT_EQ(c.s.get_name(), c.name);
         EXPECT_EQ(latex(c.s), c.latex_name);
     }
@@ -243,7 +243,7 @@ TEST(D2Q9Scheme, MomentMatrixInverse) {
     for (unsigned r = 0; r < 9; r++)
         for (unsigned c = 0; c < 9; c++)
             EXPECT_NE(std::find_if(allowed.begin(), allowed.end(),
-                                   [&](const GiNaC::ex &a) { return a.is_equal(lbm.Minv(r, c)); }),
+                                   [&](const GiNaC::ex& a) { return a.is_equal(lbm.Minv(r, c)); }),
                       allowed.end())
                 << "Minv(" << r << "," << c << ") = " << lbm.Minv(r, c);
 }
@@ -252,13 +252,13 @@ TEST(D2Q9Scheme, MomentMatrixInverse) {
 
 struct MomentCase {
     int pde_type, k;
-    GiNaC::ex (*expected)(const FUN &);
+    GiNaC::ex (*expected)(const FUN&);
 };
 
 // Moment k of each case, for the fields of the scheme's own symbols.
-template <class Scheme> void check_moments(const char *name, const std::vector<MomentCase> &cases) {
+template <class Scheme> void check_moments(const char* name, const std::vector<MomentCase>& cases) {
     Owner<Scheme> run;
-    for (const MomentCase &c : cases) {
+    for (const MomentCase& c : cases) {
         run.lbm.pde_type = c.pde_type;
         const GiNaC::ex got = run.lbm.get_moments(c.k, run.fun);
         const GiNaC::ex expected = c.expected(run.fun);
@@ -270,19 +270,19 @@ template <class Scheme> void check_moments(const char *name, const std::vector<M
 
 TEST(LBM, MomentsFixedByTheConservedQuantities) {
     check_moments<D2Q9_SRT<D2Q9_M1>>("D2Q9", {
-                                                 {NSE, 0, [](const FUN &f) { return f.rho; }},
-                                                 {NSE, 1, [](const FUN &f) { return f.rho * f.u; }},
-                                                 {NSE, 2, [](const FUN &f) { return f.rho * f.v; }},
-                                                 {NSE, 3, [](const FUN &f) { return f.mu[3]; }},
-                                                 {NSE, 8, [](const FUN &f) { return f.mu[8]; }},
-                                                 {ADE, 0, [](const FUN &f) { return f.rho; }},
-                                                 {ADE, 1, [](const FUN &f) { return f.mu[1]; }},
-                                                 {ADE, 2, [](const FUN &f) { return f.mu[2]; }},
+                                                 {NSE, 0, [](const FUN& f) { return f.rho; }},
+                                                 {NSE, 1, [](const FUN& f) { return f.rho * f.u; }},
+                                                 {NSE, 2, [](const FUN& f) { return f.rho * f.v; }},
+                                                 {NSE, 3, [](const FUN& f) { return f.mu[3]; }},
+                                                 {NSE, 8, [](const FUN& f) { return f.mu[8]; }},
+                                                 {ADE, 0, [](const FUN& f) { return f.rho; }},
+                                                 {ADE, 1, [](const FUN& f) { return f.mu[1]; }},
+                                                 {ADE, 2, [](const FUN& f) { return f.mu[2]; }},
                                              });
     check_moments<D1Q3_SRT<D1Q3_M1>>("D1Q3", {
-                                                 {NSE, 1, [](const FUN &f) { return f.rho * f.u; }},
-                                                 {NSE, 2, [](const FUN &f) { return f.mu[2]; }},
-                                                 {ADE, 1, [](const FUN &f) { return f.mu[1]; }},
+                                                 {NSE, 1, [](const FUN& f) { return f.rho * f.u; }},
+                                                 {NSE, 2, [](const FUN& f) { return f.mu[2]; }},
+                                                 {ADE, 1, [](const FUN& f) { return f.mu[1]; }},
                                              });
 }
 
@@ -306,7 +306,7 @@ TEST(LBM, AllocateReportsAVelocityCountOutOfRange) {
         int Q;
         bool builds_identity;
     } cases[] = {{0, true}, {-1, false}, {28, true}};
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         D1Q3_SRT<D1Q3_M1> lbm;
         lbm.Q = c.Q;
         testing::internal::CaptureStdout();

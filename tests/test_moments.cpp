@@ -17,7 +17,7 @@ struct Monomial {
 };
 
 // The velocity matrices of the three lattices (column i velocity i).
-GiNaC::matrix velocities(const Rows &rows) {
+GiNaC::matrix velocities(const Rows& rows) {
     GiNaC::matrix C(rows.size(), rows[0].size());
     for (size_t r = 0; r < rows.size(); r++)
         for (size_t c = 0; c < rows[r].size(); c++)
@@ -41,20 +41,20 @@ struct Fields {
             fun.mu.push_back(moment_field(k, t, x, y, z));
     }
     // Moment of c^p under a Gaussian of mean m and variance cs^2: 1, m, m^2 + cs^2.
-    GiNaC::ex gauss(int p, const GiNaC::ex &m) const {
+    GiNaC::ex gauss(int p, const GiNaC::ex& m) const {
         const GiNaC::ex g[3] = {1, m, m * m + cs * cs};
         return g[p];
     }
 };
 
 struct MomentSetCase {
-    const char *name;
+    const char* name;
     int n;
     Rows C;
     std::vector<Monomial> rows;
     Rows M; // the expected moment matrix
-    void (*setM)(GiNaC::matrix &, GiNaC::matrix &);
-    GiNaC::ex (*get_moments_eq)(int, FUN &, GiNaC::ex, GiNaC::matrix &);
+    void (*setM)(GiNaC::matrix&, GiNaC::matrix&);
+    GiNaC::ex (*get_moments_eq)(int, FUN&, GiNaC::ex, GiNaC::matrix&);
 };
 
 const MomentSetCase moment_sets[] = {
@@ -89,14 +89,14 @@ const MomentSetCase moment_sets[] = {
      D2Q9_M1::get_moments_eq},
 };
 
-void PrintTo(const MomentSetCase &s, std::ostream *os) {
+void PrintTo(const MomentSetCase& s, std::ostream* os) {
     *os << s.name;
 }
 
 class MomentSet : public testing::TestWithParam<MomentSetCase> {};
 
 TEST_P(MomentSet, MatrixHasTheTabledRows) {
-    const MomentSetCase &s = GetParam();
+    const MomentSetCase& s = GetParam();
     GiNaC::matrix C = velocities(s.C), M;
     s.setM(M, C);
     ASSERT_EQ(M.rows(), unsigned(s.n));
@@ -111,7 +111,7 @@ TEST_P(MomentSet, MatrixHasTheTabledRows) {
 // Equilibrium k is the moment of row k's monomial cx^px cy^py under a Gaussian
 // of mass rho, mean (u, v) and variance cs^2.
 TEST_P(MomentSet, EquilibriaAreGaussianMomentsOfTheRows) {
-    const MomentSetCase &s = GetParam();
+    const MomentSetCase& s = GetParam();
     Fields f;
     GiNaC::matrix C = velocities(s.C);
     for (int k = 0; k < s.n; k++) {
@@ -122,13 +122,13 @@ TEST_P(MomentSet, EquilibriaAreGaussianMomentsOfTheRows) {
             << s.name << " k = " << k << ": got " << got << ", expected " << expected;
         // Nothing but rho, u, v and cs enters.
         EXPECT_FALSE(got.has(f.fun.w)) << s.name << " k = " << k;
-        for (const GiNaC::ex &mu : f.fun.mu)
+        for (const GiNaC::ex& mu : f.fun.mu)
             EXPECT_FALSE(got.has(mu)) << s.name << " k = " << k;
     }
 }
 
 TEST_P(MomentSet, EquilibriumOutsideTheSetIsZero) {
-    const MomentSetCase &s = GetParam();
+    const MomentSetCase& s = GetParam();
     Fields f;
     GiNaC::matrix C = velocities(s.C);
     for (int k : {-1, s.n, 27})
@@ -136,7 +136,7 @@ TEST_P(MomentSet, EquilibriumOutsideTheSetIsZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(M1, MomentSet, testing::ValuesIn(moment_sets),
-                         [](const testing::TestParamInfo<MomentSetCase> &info) {
+                         [](const testing::TestParamInfo<MomentSetCase>& info) {
                              return std::string(info.param.name);
                          });
 
