@@ -110,6 +110,11 @@ template <class Scheme> class CORE : public BASE {
     std::vector<GiNaC::ex> field_basis(int nc);
     // T differentiated x times by x, then y by y (d > 1), then z by z (d = 3).
     void diff_spatial(TPDE& T, int x, int y, int z);
+    // T := R differentiated t times by t, then as diff_spatial.
+    void derivative_of_row(TPDE& T, TPDE& R, int t, int x, int y, int z);
+    // f(t, x, y, z) for the derivative orders of total order o that the
+    // dimension has: t outermost, then z, y, x.
+    template <class F> void for_each_orders(int o, F&& f);
     // The moment-k Taylor expansion of m along velocity column i of C.
     GiNaC::ex shifted_moment(const GiNaC::ex& m, const GiNaC::matrix& C, int i);
 };

@@ -45,6 +45,22 @@ template <class S> void CORE<S>::diff_spatial(TPDE& T, int x, int y, int z) {
             T.diff_worker(3);
 }
 
+template <class S> void CORE<S>::derivative_of_row(TPDE& T, TPDE& R, int t, int x, int y, int z) {
+    T.copy(R);
+    for (int k = 0; k < t; ++k)
+        T.diff_worker(0);
+    diff_spatial(T, x, y, z);
+}
+
+template <class S> template <class F> void CORE<S>::for_each_orders(int o, F&& f) {
+    for (int t = 0; t <= order; ++t)
+        for (int z = 0; z <= (d == 3 ? order : 0); ++z)
+            for (int y = 0; y <= (d > 1 ? order : 0); ++y)
+                for (int x = 0; x <= order; ++x)
+                    if (t + x + y + z == o)
+                        f(t, x, y, z);
+}
+
 template <class S> std::vector<GiNaC::ex> CORE<S>::field_basis(int nc) {
     std::vector<GiNaC::ex> bas;
     bas.push_back(fun.rho);
@@ -290,27 +306,19 @@ template <class S> void CORE<S>::eliminate_nonconserved_derivatives(Derivation& 
     TPDE scratch;
     for (int o = 1; o <= order; ++o)
         for (int r = 0; r < nn; ++r)
-            for (int dt = 0; dt <= order; ++dt)
-                for (int z = 0; z <= (d == 3 ? order : 0); ++z)
-                    for (int y = 0; y <= (d > 1 ? order : 0); ++y)
-                        for (int x = 0; x <= order; ++x) {
-                            if (dt + x + y + z != o)
-                                continue;
-                            const int q = nc + r;
-                            bool present = false;
-                            for (int p = 0; p < nc && !present; ++p)
-                                present = w.pde[p].nonzero_coeff(q, dt, x, y, z);
-                            if (!present)
-                                continue;
-                            log("    row=%d der=(%d,%d,%d,%d) order=%d", r, dt, x, y, z, o);
-                            scratch.copy(w.abs_rhs[r]);
-                            for (int k = 0; k < dt; ++k)
-                                scratch.diff_worker(0);
-                            diff_spatial(scratch, x, y, z);
-                            for (int p = 0; p < nc; ++p)
-                                if (w.pde[p].nonzero_coeff(q, dt, x, y, z))
-                                    w.pde[p].replace_der_by_expr(q, dt, x, y, z, scratch);
-                        }
+            for_each_orders(o, [&](int dt, int x, int y, int z) {
+                const int q = nc + r;
+                bool present = false;
+                for (int p = 0; p < nc && !present; ++p)
+                    present = w.pde[p].nonzero_coeff(q, dt, x, y, z);
+                if (!present)
+                    return;
+                log("    row=%d der=(%d,%d,%d,%d) order=%d", r, dt, x, y, z, o);
+                derivative_of_row(scratch, w.abs_rhs[r], dt, x, y, z);
+                for (int p = 0; p < nc; ++p)
+                    if (w.pde[p].nonzero_coeff(q, dt, x, y, z))
+                        w.pde[p].replace_der_by_expr(q, dt, x, y, z, scratch);
+            });
     for (int p = 0; p < nc; ++p)
         w.pde[p].normal();
     if (verbose > 1) {
@@ -489,32 +497,24 @@ void CORE<S>::gauss_sweep(int r, std::vector<GiNaC::ex>& bas, TPDE* abs_rhs, int
         bool changed = false;
         // Lowest total order first; within it lowest time order, then z, y, x.
         for (int o = 1; o <= order && !again; ++o) {
-            for (int dt = 0; dt <= order; ++dt)
-                for (int z = 0; z <= (d == 3 ? order : 0); ++z)
-                    for (int y = 0; y <= (d > 1 ? order : 0); ++y)
-                        for (int x = 0; x <= order; ++x) {
-                            if (dt + x + y + z != o)
-                                continue;
-                            int target = first;
-                            while (target <= last && !abs_rhs[target].nonzero_coeff(q, dt, x, y, z))
-                                ++target;
-                            if (target > last)
-                                continue;
-                            log("        row=%d der=(%d,%d,%d,%d) order=%d", r, dt, x, y, z, o);
-                            scratch.copy(abs_rhs[r]);
-                            for (int k = 0; k < dt; ++k)
-                                scratch.diff_worker(0);
-                            diff_spatial(scratch, x, y, z);
-                            for (int j = target; j <= last; ++j) {
-                                if (!abs_rhs[j].nonzero_coeff(q, dt, x, y, z))
-                                    continue;
-                                abs_rhs[j].replace_der_by_expr(q, dt, x, y, z, scratch);
-                                stale[size_t(j - first)] = true;
-                                if (do_subs)
-                                    abs_rhs[j].replace_coefs(counter, bas, list, prefix.c_str());
-                                changed = true;
-                            }
-                        }
+            for_each_orders(o, [&](int dt, int x, int y, int z) {
+                int target = first;
+                while (target <= last && !abs_rhs[target].nonzero_coeff(q, dt, x, y, z))
+                    ++target;
+                if (target > last)
+                    return;
+                log("        row=%d der=(%d,%d,%d,%d) order=%d", r, dt, x, y, z, o);
+                derivative_of_row(scratch, abs_rhs[r], dt, x, y, z);
+                for (int j = target; j <= last; ++j) {
+                    if (!abs_rhs[j].nonzero_coeff(q, dt, x, y, z))
+                        continue;
+                    abs_rhs[j].replace_der_by_expr(q, dt, x, y, z, scratch);
+                    stale[size_t(j - first)] = true;
+                    if (do_subs)
+                        abs_rhs[j].replace_coefs(counter, bas, list, prefix.c_str());
+                    changed = true;
+                }
+            });
             if (changed) {
                 normalise_targets();
                 again = true;
