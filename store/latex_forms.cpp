@@ -214,20 +214,8 @@ void BASE::factorize_latex(std::ostringstream& main, std::ostringstream& defs, G
                << "${ \\color{darkgreen} \\hyperref[E" << P << n << "]{C_{ " << n << "}} } = " << r
                << "$ \n \\vskip 1em \n";
         }
-    } else if (!is_one(dn)) {
-        if (is_sum(r))
-            m << "$ ( " << r << " ) \\frac{" << c << "}{" << dn << "}";
-        else if (!is_one(r))
-            m << "$\\frac{" << c * r << "}{" << dn << "}";
-        else
-            m << "$\\frac{" << c << "}{" << dn << "}";
     } else {
-        if (is_sum(r))
-            m << "$" << c << "( " << r << " )";
-        else if (!is_one(r))
-            m << "$ ( " << c * r << " ) ";
-        else
-            m << "$" << c;
+        m << "$" << one_string_text(c, r, dn);
     }
     main << without_arguments(m.str());
     defs << without_arguments(df.str());

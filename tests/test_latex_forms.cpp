@@ -126,6 +126,8 @@ TEST_F(CoefficientForms, StreamFormOpensItsFormula) {
         {(2 * a + 4 * b) / 3, "$ ( " + L(a + 2 * b) + " ) \\frac{2}{3}"},
         {a / o, "$\\frac{a}{\\omega}"},
         {2 * a / (3 * o), "$\\frac{2  a}{3  \\omega}"},
+        {6 * a + 4 * b, "$2( " + L(3 * a + 2 * b) + " )"},
+        {(6 * a + 4 * b) / o, "$ ( " + L(3 * a + 2 * b) + " ) \\frac{2}{\\omega}"},
     };
     for (const auto& c : cases) {
         std::ostringstream main, defs;
