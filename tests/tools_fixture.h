@@ -20,6 +20,7 @@
 
 #include "store/tpde.h"
 #include "tools/lbm_local.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -49,13 +50,6 @@ class ScratchDir {
     fs::path old_;
     fs::path path_;
 };
-
-inline std::string read_file(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 inline void write_file(const fs::path& p, const std::string& text) {
     if (!p.parent_path().empty())
