@@ -7,6 +7,8 @@
 #include <iostream>
 #include <memory>
 
+#include "store/problems.h"
+
 // --- construction ------------------------------------------------------------
 
 template <class S>
@@ -411,10 +413,12 @@ template <class S> void CORE<S>::eliminate_higher_time_derivatives(Derivation& w
 
         if (!time_derivatives_left(w))
             break;
-        if (k == w.L - 1)
+        if (k == w.L - 1) {
             log("ERROR: CORE::compute_all(): time derivatives are left after level %d, the "
                 "last level of the table; the output uses the levels computed",
                 k);
+            problems::count();
+        }
     }
     if (verbose > 1)
         for (int i = 0; i < nc; ++i)
@@ -594,6 +598,7 @@ void CORE<S>::eliminate_all_spatial_orders_for_given_time_order(TPDE& T, int bas
         if (t <= time_order) {
             log("ERROR: lowest time derivative %d is lower or equal than the time_order %d", t,
                 time_order);
+            problems::count();
             std::cout << "DEBUG:" << std::endl;
             T.print();
             break;

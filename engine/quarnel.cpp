@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "engine/execute.h"
+#include "store/problems.h"
 
 int main() {
     try {
@@ -17,5 +18,7 @@ int main() {
         std::cerr << "quarnel: " << e.what() << "\n";
         return 1;
     }
-    return 0;
+    // Every run has been tried; one that could not keep its results, or that
+    // logged an error, fails the whole invocation.
+    return problems::total() > 0 ? 1 : 0;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "models/lbm_common.h"
+#include "store/problems.h"
 
 // --- LBM ----------------------------------------------------------------------
 
@@ -22,8 +23,10 @@ LBM<MS>::LBM(int Q_)
 
 template <class MS> void LBM<MS>::allocate() {
     // There are projectors for at most 27 velocities.
-    if (Q < 1 || Q > max_Q)
+    if (Q < 1 || Q > max_Q) {
         std::printf("error @ lbm_common: Q = %d\n", Q);
+        problems::count();
+    }
     if (allocated)
         return;
     GiNaC::matrix C = velocities();

@@ -11,7 +11,9 @@
 #include <iostream>
 
 #include "store/base.h"
+#include "store/file_io.h"
 #include "store/log_line.h"
+#include "store/problems.h"
 
 std::string vformat_string(const char* fmt, va_list ap) {
     va_list probe;
@@ -104,7 +106,7 @@ void BASE::timestamp(char* buf, long start) {
     std::snprintf(buf, timestamp_size, "[%13.1fs] ", elapsed_ms / 1000.0);
 }
 
-void BASE::log(const char* fmt, ...) {
+std::string BASE::log_prefix() {
     if (start_time == 0)
         start_time = now_nanoseconds() / 1000000000;
     std::string prefix = elapsed_text(long(start_time));
@@ -116,23 +118,32 @@ void BASE::log(const char* fmt, ...) {
             peak_memory = r;
         prefix += memory_part(known, r, peak_memory);
     }
+    return prefix;
+}
+
+bool BASE::append_to_log_file(const std::string& line) {
+    // The directory's and the file's failures are reported once each
+    // (problems:: writes a recurring line once), not for every line.
+    if (!file_io::make_directory(out_dir))
+        return false;
+    return file_io::append_line(format_string("%s/log_%d", out_dir, int(getpid())), line);
+}
+
+void BASE::log(const char* fmt, ...) {
+    const std::string prefix = log_prefix();
     va_list ap;
     va_start(ap, fmt);
     const std::string message = vformat_string(fmt, ap);
     va_end(ap);
 
-    mkdir(out_dir, 0777);
-    const std::string path = format_string("%s/log_%d", out_dir, int(getpid()));
-    if (FILE* f = std::fopen(path.c_str(), "at")) {
-        std::fputs(prefix.c_str(), f);
-        std::fwrite(message.data(), 1, message.size(), f);
-        std::fputc('\n', f);
-        std::fclose(f);
-    }
-    std::fputs(prefix.c_str(), stdout);
-    std::fwrite(message.data(), 1, message.size(), stdout);
-    std::fputc('\n', stdout);
+    const std::string line = prefix + message + "\n";
+    append_to_log_file(line);
+    std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
+}
+
+bool BASE::log_to_file(const std::string& message) {
+    return append_to_log_file(log_prefix() + message + "\n");
 }
 
 std::string BASE::ReplaceString(std::string subject, const std::string& search,
@@ -197,9 +208,10 @@ bool BASE::mark(const char* fmt, ...) {
 
 bool BASE::set_out_dir(const std::string& dir) {
     if (dir.size() >= sizeof(out_dir)) {
-        std::cerr << "BASE::set_out_dir(): directory name of " << dir.size()
-                  << " characters exceeds the limit of " << sizeof(out_dir) - 1 << "; kept \""
-                  << out_dir << "\"\n";
+        problems::message(format_string(
+            "BASE::set_out_dir(): directory name of %zu characters exceeds the limit of %zu; "
+            "kept \"%s\"",
+            dir.size(), sizeof(out_dir) - 1, out_dir));
         return false;
     }
     std::memcpy(out_dir, dir.c_str(), dir.size() + 1);

@@ -32,7 +32,12 @@ class BASE {
     // --- log line, elapsed time, strings, file markers ---------------------
     // One line "[elapsed] [mem ...] message" appended to out_dir/log_<pid>
     // and echoed to standard output.
+    // A log file that cannot be written is reported once; the line still
+    // reaches standard output.
     void log(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+    // The same line, to the log file only (for a message already shown
+    // elsewhere); false when it could not be written.
+    bool log_to_file(const std::string& message);
     // Writes "[%13.1fs] " for the given start second; buf holds at least
     // timestamp_size characters.
     static constexpr int timestamp_size = 32;
@@ -48,15 +53,22 @@ class BASE {
     // unchanged) when it does not fit.
     bool set_out_dir(const std::string& dir);
 
+  private:
+    // "[elapsed] [mem ...] ", measured now; fixes start_time on first use.
+    std::string log_prefix();
+    bool append_to_log_file(const std::string& line);
+
+  public:
     // --- coefficient files ---------------------------------------------------
-    // The expression on the first line of the file, or 0 (missing file or
-    // empty line).
+    // The expression on the first line of the file, or 0 when the file
+    // cannot be read or parsed (reported with its path and reason).
     GiNaC::ex load_ex(const std::string& path, GiNaC::parser& reader);
-    // One list element per line into dir/sub/name_n (or dir/name_n); the list
-    // is emptied afterwards. flag has no effect.
-    void dump_lst(const char* dir, const char* sub, const char* name, int n, GiNaC::lst& list,
+    // One list element per line into dir/sub/name_n (or dir/name_n), a whole
+    // file; the list is emptied afterwards. flag has no effect. False
+    // (reported) when it could not be written.
+    bool dump_lst(const char* dir, const char* sub, const char* name, int n, GiNaC::lst& list,
                   bool flag);
-    void dump_lst(const char* dir, const char* name, int n, GiNaC::lst& list, bool flag);
+    bool dump_lst(const char* dir, const char* name, int n, GiNaC::lst& list, bool flag);
 
     // --- coefficient naming --------------------------------------------------
     void replace_coefs_expression(GiNaC::ex& e, int& counter, std::vector<GiNaC::ex>& vars,

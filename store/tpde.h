@@ -173,22 +173,29 @@ class TPDE : public BASE {
                        char const* prefix);
 
     // --- coefficient files and listings --------------------------------------
-    void save(char const* dir, char const* fmt, ...) __attribute__((format(printf, 3, 4)));
-    // True when every file looked for was read and parsed.
+    // Writes the equation directory dir/<name>: a whole file per non-zero
+    // coefficient, and no other coefficient file left in it. False (each
+    // failure reported) when something could not be written or removed.
+    bool save(char const* dir, char const* fmt, ...) __attribute__((format(printf, 3, 4)));
+    // True when every file looked for was read and parsed. Only a name that
+    // does not exist reads as an absent coefficient; anything else that
+    // cannot be read is reported, with its path and reason, and gives false.
     bool load(char const* dir, std::map<std::string, GiNaC::ex>& table);
     static std::string replaceStringForExport(std::string text);
     void print(std::ostringstream& os);
     void print();
-    void save_raw(char const* dir, char const* sub, char const* fmt, ...)
+    bool save_raw(char const* dir, char const* sub, char const* fmt, ...)
         __attribute__((format(printf, 4, 5)));
 
     // --- LaTeX forms and equation fragments ----------------------------------
     std::string derivative_tex(int q, int t, int x, int y, int z);
     std::string derivative_tex_short(int q, int t, int x, int y, int z);
     std::string derivative_tex_multiindex(int q, int t, int x, int y, int z, int dim);
-    void save_tex(char const* dir, char const* sub, char const* fmt, ...)
+    // Both write the fragment as a whole file; false (reported) when the
+    // directories or the file cannot be made.
+    bool save_tex(char const* dir, char const* sub, char const* fmt, ...)
         __attribute__((format(printf, 4, 5)));
-    void save_tex2(char const* dir, char const* sub, char const* fmt, ...)
+    bool save_tex2(char const* dir, char const* sub, char const* fmt, ...)
         __attribute__((format(printf, 4, 5)));
 
     // The shared tables; only for an allocated store.

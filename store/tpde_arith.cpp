@@ -4,6 +4,7 @@
 #include <iostream>
 #include <unordered_map>
 
+#include "store/problems.h"
 #include "store/tpde.h"
 
 using GiNaC::ex;
@@ -29,6 +30,7 @@ bool differ(const ex& a, const ex& b) {
 void TPDE::add(TPDE& B) {
     if (B.order != order || B.field_count != field_count) {
         std::cout << "ERROR: TPDE::add() incompatible structures in addition" << std::endl;
+        problems::count();
         return;
     }
     abs_term += B.abs_term;

@@ -1,14 +1,16 @@
 // Coefficient files, substitution lists, the plain listing and the raw file.
-#include <sys/stat.h>
+#include <dirent.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
+#include <set>
 #include <stdexcept>
+#include <vector>
 
+#include "store/coefficient_text.h"
+#include "store/file_io.h"
+#include "store/problems.h"
 #include "store/tpde.h"
 
 namespace {
@@ -19,66 +21,73 @@ std::string plain(const GiNaC::ex& e) {
     return os.str();
 }
 
-void make_dir(const std::string& path) {
-    mkdir(path.c_str(), 0777);
-}
-
-bool path_exists(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
-// Writes text into path, replacing what was there; a file that cannot be
-// opened is skipped without a word.
-void write_file(const std::string& path, const std::string& text) {
-    std::ofstream f(path, std::ios::out | std::ios::trunc);
-    if (f)
-        f << text;
-}
-
-// First line of a coefficient file, without its line end. False when the file
-// cannot be opened or read; the system's reason then goes to standard error,
-// without a line end so that the next message continues the line.
-bool read_first_line(const std::string& path, std::string& line) {
-    line.clear();
-    FILE* f = std::fopen(path.c_str(), "r");
-    if (!f) {
-        std::cerr << "Error: " << std::strerror(errno);
-        return false;
-    }
-    char* buf = nullptr;
-    size_t cap = 0;
-    errno = 0;
-    const ssize_t got = getline(&buf, &cap, f);
-    const bool failed = got < 0 && std::ferror(f);
-    const int err = errno;
-    if (got > 0) {
-        line.assign(buf, size_t(got));
-        if (!line.empty() && line.back() == '\n')
-            line.pop_back();
-    }
-    std::free(buf);
-    std::fclose(f);
-    if (failed) {
-        std::cerr << "Error: " << std::strerror(err);
-        return false;
-    }
-    return true;
-}
-
-GiNaC::ex parse_line(const std::string& line, GiNaC::parser& reader) {
-    if (line.empty())
-        return 0;
-    return reader(line);
-}
-
-// "Error: path: message"; GiNaC's message carries a line end of its own,
-// which gives way to ours.
-void report_rejected(const std::string& path, const std::exception& e) {
+// GiNaC's parse messages carry a position (always line 0, column 0) and the
+// parser's source location; neither helps the reader of the message.
+std::string parse_reason(const std::exception& e) {
     std::string msg = e.what();
-    while (!msg.empty() && (msg.back() == '\n' || msg.back() == '\r'))
-        msg.pop_back();
-    std::cerr << "Error: " << path << ": " << msg << "\n";
+    const size_t end = msg.find('\n');
+    if (end != std::string::npos)
+        msg.erase(end);
+    const std::string position = "GiNaC: parse error at line ";
+    if (msg.compare(0, position.size(), position) == 0) {
+        const size_t colon = msg.find(": ", position.size());
+        msg = "parse error: " + (colon == std::string::npos ? msg : msg.substr(colon + 2));
+    } else if (msg.compare(0, 21, "Illegal number syntax") == 0) {
+        msg = "malformed number";
+    } else {
+        // "power::eval(): division by zero": the reason without the routine
+        const size_t routine = msg.find("(): ");
+        if (routine != std::string::npos && msg.find(' ') > routine)
+            msg.erase(0, routine + 4);
+    }
+    return msg;
+}
+
+// The coefficient in the file at path: its first line, which must be whole
+// (end in a line end) and not empty, within the text bounds, parsed. False,
+// with the reason, for anything else; GiNaC's and CLN's exceptions included.
+bool read_coefficient(const std::string& path, GiNaC::parser& reader, GiNaC::ex& value,
+                      std::string& reason) {
+    std::string text;
+    if (!file_io::read_small_file(path, coefficient_text::max_file_bytes, text, reason))
+        return false;
+    if (text.empty()) {
+        reason = "empty file";
+        return false;
+    }
+    const size_t end = text.find('\n');
+    if (end == std::string::npos) {
+        reason = "no line end: the file is cut short";
+        return false;
+    }
+    text.erase(end);
+    if (text.empty()) {
+        reason = "empty first line";
+        return false;
+    }
+    if (!coefficient_text::within_bounds(text, reason))
+        return false;
+    try {
+        value = reader(text);
+        return true;
+    } catch (const std::exception& e) {
+        reason = parse_reason(e);
+    } catch (...) {
+        reason = "parse error";
+    }
+    return false;
+}
+
+// Writes text into path as a whole file.
+bool write_file(const std::string& path, const std::string& text) {
+    return file_io::write_whole_file(path, text);
+}
+
+std::string list_text(const GiNaC::lst& list) {
+    std::string text;
+    for (const GiNaC::ex& e : list)
+        text += plain(e) + "\n";
+    return text;
 }
 
 } // namespace
@@ -86,29 +95,29 @@ void report_rejected(const std::string& path, const std::exception& e) {
 // --- BASE ------------------------------------------------------------------
 
 GiNaC::ex BASE::load_ex(const std::string& path, GiNaC::parser& reader) {
-    std::string line;
-    read_first_line(path, line);
-    return parse_line(line, reader);
+    GiNaC::ex value = 0;
+    std::string reason;
+    if (!read_coefficient(path, reader, value, reason)) {
+        problems::file(path, reason);
+        return 0;
+    }
+    return value;
 }
 
-void BASE::dump_lst(const char* dir, const char* sub, const char* name, int n, GiNaC::lst& list,
+bool BASE::dump_lst(const char* dir, const char* sub, const char* name, int n, GiNaC::lst& list,
                     bool /*flag*/) {
-    make_dir(dir);
-    make_dir(format_string("%s/%s", dir, sub));
-    std::string text;
-    for (const GiNaC::ex& e : list)
-        text += plain(e) + "\n";
-    write_file(format_string("%s/%s/%s_%d", dir, sub, name, n), text);
+    const bool ok = file_io::make_directory(dir) &&
+                    file_io::make_directory(format_string("%s/%s", dir, sub)) &&
+                    write_file(format_string("%s/%s/%s_%d", dir, sub, name, n), list_text(list));
     list.remove_all();
+    return ok;
 }
 
-void BASE::dump_lst(const char* dir, const char* name, int n, GiNaC::lst& list, bool /*flag*/) {
-    make_dir(dir);
-    std::string text;
-    for (const GiNaC::ex& e : list)
-        text += plain(e) + "\n";
-    write_file(format_string("%s/%s_%d", dir, name, n), text);
+bool BASE::dump_lst(const char* dir, const char* name, int n, GiNaC::lst& list, bool /*flag*/) {
+    const bool ok = file_io::make_directory(dir) &&
+                    write_file(format_string("%s/%s_%d", dir, name, n), list_text(list));
     list.remove_all();
+    return ok;
 }
 
 // --- file names ---------------------------------------------------------------
@@ -125,18 +134,38 @@ std::string derivative_label(const TPDE& p, const Derivative& d) {
     return plain(p.fields[size_t(d.q)]) + "_" + derivative_code(d);
 }
 
-std::string linear_file(const TPDE& p, const std::string& dir, const Derivative& d) {
-    return dir + "/coef_" + derivative_label(p, d);
+std::string linear_file(const TPDE& p, const Derivative& d) {
+    return "coef_" + derivative_label(p, d);
 }
 
 // d1 is the derivative with the smaller flat index.
-std::string product_file(const TPDE& p, const std::string& dir, const Derivative& d1,
-                         const Derivative& d2) {
-    return dir + "/coef_" + derivative_label(p, d1) + "__X__" + derivative_label(p, d2);
+std::string product_file(const TPDE& p, const Derivative& d1, const Derivative& d2) {
+    return "coef_" + derivative_label(p, d1) + "__X__" + derivative_label(p, d2);
 }
 
-std::string coefficient_text(const GiNaC::ex& c) {
+std::string exported_text(const GiNaC::ex& c) {
     return TPDE::replaceStringForExport(plain(c)) + "\n";
+}
+
+// Removes every coefficient file of dir whose name is not in keep. Dot names
+// (a writer's files in progress) are not coefficient files.
+bool remove_other_coefficient_files(const std::string& dir, const std::set<std::string>& keep) {
+    DIR* d = opendir(dir.c_str());
+    if (!d) {
+        problems::file(dir, errno);
+        return false;
+    }
+    std::vector<std::string> stale;
+    while (const dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name.compare(0, 5, "coef_") == 0 && !keep.count(name))
+            stale.push_back(name);
+    }
+    closedir(d);
+    bool ok = true;
+    for (const std::string& name : stale)
+        ok = file_io::remove_file(dir + "/" + name) && ok;
+    return ok;
 }
 
 } // namespace
@@ -153,34 +182,50 @@ std::string TPDE::replaceStringForExport(std::string text) {
     return text;
 }
 
-void TPDE::save(char const* dir, char const* fmt, ...) {
+bool TPDE::save(char const* dir, char const* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
     const std::string name = vformat_string(fmt, ap);
     va_end(ap);
     const std::string eq_dir = format_string("%s/%s", dir, name.c_str());
-    make_dir(dir);
-    make_dir(eq_dir);
+    if (!file_io::make_directory(dir) || !file_io::make_directory(eq_dir))
+        return false;
 
+    bool ok = true;
+    std::set<std::string> written;
+    auto write = [&](const std::string& file, const GiNaC::ex& c) {
+        written.insert(file);
+        ok = write_file(eq_dir + "/" + file, exported_text(c)) && ok;
+    };
     if (!abs_term.is_zero())
-        write_file(eq_dir + "/coef_1", coefficient_text(abs_term));
+        write("coef_1", abs_term);
     const GiNaC::ex* lin = linear[buf()];
     for_each_derivative([&](const Derivative& d) {
         if (!lin[d.i].is_zero())
-            write_file(linear_file(*this, eq_dir, d), coefficient_text(lin[d.i]));
+            write(linear_file(*this, d), lin[d.i]);
     });
     // Every stored product, whatever mfco says.
     for_each_pair([&](const Derivative& d1, const Derivative& d2) {
         const GiNaC::ex c = product_value(d1, d2);
         if (!c.is_zero())
-            write_file(product_file(*this, eq_dir, d1, d2), coefficient_text(c));
+            write(product_file(*this, d1, d2), c);
     });
+    // The directory holds this store's coefficients only: a file of an
+    // earlier result that this one lacks would be read as part of it.
+    return remove_other_coefficient_files(eq_dir, written) && ok;
 }
 
 bool TPDE::load(char const* dir, std::map<std::string, GiNaC::ex>& table) {
     const std::string eq_dir(dir);
-    if (!path_exists(eq_dir)) {
+    int err = 0;
+    if (file_io::entry(eq_dir, err) == file_io::Entry::absent) {
         std::cerr << eq_dir << " not found" << std::endl;
+        problems::count();
+        return false;
+    }
+    std::string reason;
+    if (!file_io::is_directory(eq_dir, reason)) {
+        problems::file(eq_dir, reason);
         return false;
     }
     // One parser for the whole directory: an unknown name is one symbol in
@@ -188,43 +233,36 @@ bool TPDE::load(char const* dir, std::map<std::string, GiNaC::ex>& table) {
     GiNaC::parser reader(table, false, GiNaC::get_default_reader());
     bool all_read = true;
 
-    // Reads one file; on failure the coefficient keeps its value (an
-    // unreadable file reads as 0, a line the parser rejects changes nothing).
-    auto read = [&](const std::string& path, auto&& assign) {
-        std::string line;
-        if (!read_first_line(path, line)) {
-            all_read = false;
-            assign(GiNaC::ex(0));
-            return;
-        }
-        try {
-            assign(parse_line(line, reader));
-        } catch (const std::invalid_argument& e) { // GiNaC::parse_error among them
-            report_rejected(path, e);
-            all_read = false;
-        } catch (const std::domain_error& e) { // a value GiNaC cannot form, e.g. 1/0
-            report_rejected(path, e);
-            all_read = false;
-        }
+    // Only a name that does not exist means 0; whatever exists and cannot be
+    // read is an error, and that coefficient keeps its value. True when a
+    // value was read.
+    auto read = [&](const std::string& file, GiNaC::ex& value) {
+        const std::string path = eq_dir + "/" + file;
+        int why = 0;
+        const file_io::Entry e = file_io::entry(path, why);
+        if (e == file_io::Entry::absent)
+            return false;
+        std::string reason;
+        if (e == file_io::Entry::unusable)
+            reason = std::strerror(why);
+        else if (read_coefficient(path, reader, value, reason))
+            return true;
+        problems::file(path, reason);
+        all_read = false;
+        return false;
     };
 
-    const std::string abs_path = eq_dir + "/coef_1";
-    if (path_exists(abs_path))
-        read(abs_path, [&](const GiNaC::ex& v) { abs_term = v; });
+    GiNaC::ex value;
+    if (read("coef_1", value))
+        abs_term = value;
     GiNaC::ex* lin = linear[buf()];
     for_each_derivative([&](const Derivative& d) {
-        const std::string path = linear_file(*this, eq_dir, d);
-        if (path_exists(path))
-            read(path, [&](const GiNaC::ex& v) { lin[d.i] = v; });
+        if (read(linear_file(*this, d), value))
+            lin[d.i] = value;
     });
     for_each_pair([&](const Derivative& d1, const Derivative& d2) {
-        if (d1.n + d2.n > mfco)
-            return;
-        const std::string path = product_file(*this, eq_dir, d1, d2);
-        if (path_exists(path))
-            read(path, [&](const GiNaC::ex& v) {
-                data_w(d1.q, d1.t, d1.x, d1.y, d1.z, d2.q, d2.t, d2.x, d2.y, d2.z) = v;
-            });
+        if (d1.n + d2.n <= mfco && read(product_file(*this, d1, d2), value))
+            data_w(d1.q, d1.t, d1.x, d1.y, d1.z, d2.q, d2.t, d2.x, d2.y, d2.z) = value;
     });
     return all_read;
 }
@@ -260,15 +298,15 @@ void TPDE::print() {
     std::cout << listing_text(*this);
 }
 
-void TPDE::save_raw(char const* dir, char const* sub, char const* fmt, ...) {
+bool TPDE::save_raw(char const* dir, char const* sub, char const* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
     const std::string name = vformat_string(fmt, ap);
     va_end(ap);
-    make_dir(dir);
-    make_dir(format_string("%s/%s", dir, sub));
+    if (!file_io::make_directory(dir) || !file_io::make_directory(format_string("%s/%s", dir, sub)))
+        return false;
     std::ostringstream os;
     os << GiNaC::dflt << raw() << "\n\n";
     print(os);
-    write_file(format_string("%s/%s/%s_raw", dir, sub, name.c_str()), os.str());
+    return write_file(format_string("%s/%s/%s_raw", dir, sub, name.c_str()), os.str());
 }

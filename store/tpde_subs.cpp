@@ -3,6 +3,7 @@
 #include <iostream>
 #include <memory>
 
+#include "store/problems.h"
 #include "store/tpde.h"
 
 using GiNaC::ex;
@@ -31,6 +32,7 @@ void TPDE::subs_polynomial(GiNaC::ex v, TPDE& R, int version) {
             break;
         default:
             std::cout << "subs_polynomial: unknown version " << version << std::endl;
+            problems::count();
         }
     }
 }
@@ -95,6 +97,7 @@ void TPDE::subs_polynomial3(GiNaC::ex v, TPDE& R) {
                   << std::endl;
         std::cout << "ldeg: " << ld << std::endl;
         std::cout << "hdeg: " << hd << " max_hdeg: " << max_hdeg << std::endl;
+        problems::count();
         return;
     }
 
@@ -181,5 +184,6 @@ bool TPDE::subs_polynomial3_worker(GiNaC::ex v, TPDE& /*R*/, GiNaC::ex& c) {
               << std::endl;
     std::cout << "ldeg: " << ld << std::endl;
     std::cout << "hdeg: " << hd << std::endl;
+    problems::count();
     return false;
 }

@@ -1,10 +1,8 @@
 // Equation fragments: one store as a LaTeX equation.
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
-#include <fstream>
 
+#include "store/file_io.h"
 #include "store/tpde.h"
 
 namespace {
@@ -95,21 +93,21 @@ std::string plain_text(const GiNaC::ex& e) {
     return os.str();
 }
 
-void make_dirs(const char* dir, const char* sub) {
-    mkdir(dir, 0777);
-    mkdir(format_string("%s/%s", dir, sub).c_str(), 0777);
+bool make_dirs(const char* dir, const char* sub) {
+    return file_io::make_directory(dir) &&
+           file_io::make_directory(format_string("%s/%s", dir, sub));
 }
 
 } // namespace
 
-void TPDE::save_tex(char const* dir, char const* sub, char const* fmt, ...) {
+bool TPDE::save_tex(char const* dir, char const* sub, char const* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
     const std::string name = vformat_string(fmt, ap);
     va_end(ap);
-    make_dirs(dir, sub);
-    std::ofstream f(format_string("%s/%s/%s.tex", dir, sub, name.c_str()),
-                    std::ios::out | std::ios::trunc);
+    if (!make_dirs(dir, sub))
+        return false;
+    std::ostringstream f;
     f << GiNaC::latex;
     f << "\\begin{flushleft}\n"
       << "\\noindent\n$\n";
@@ -127,14 +125,17 @@ void TPDE::save_tex(char const* dir, char const* sub, char const* fmt, ...) {
     else
         f << "=0";
     f << ".$\n\\end{flushleft}\n";
+    return file_io::write_whole_file(format_string("%s/%s/%s.tex", dir, sub, name.c_str()),
+                                     f.str());
 }
 
-void TPDE::save_tex2(char const* dir, char const* sub, char const* fmt, ...) {
+bool TPDE::save_tex2(char const* dir, char const* sub, char const* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
     const std::string name = vformat_string(fmt, ap);
     va_end(ap);
-    make_dirs(dir, sub);
+    if (!make_dirs(dir, sub))
+        return false;
     const std::string prefix = format_string("%s_%s_%s_", dir, sub, name.c_str());
 
     std::ostringstream body, defs;
@@ -172,8 +173,7 @@ void TPDE::save_tex2(char const* dir, char const* sub, char const* fmt, ...) {
     body << (named == 0 ? ".$\n" : ",$\n\\vskip 1em\nwhere:\n");
     body << "\\end{flushleft}\n";
 
-    std::ofstream f(format_string("%s/%s/%s.tex", dir, sub, name.c_str()),
-                    std::ios::out | std::ios::trunc);
+    std::ostringstream f;
     f << GiNaC::latex << body.str() << "\n";
     const std::string d = defs.str();
     if (!d.empty())
@@ -181,4 +181,6 @@ void TPDE::save_tex2(char const* dir, char const* sub, char const* fmt, ...) {
           << "\\scriptsize\n"
           << "\\noindent\n"
           << d << "\\end{flushleft}\n";
+    return file_io::write_whole_file(format_string("%s/%s/%s.tex", dir, sub, name.c_str()),
+                                     f.str());
 }

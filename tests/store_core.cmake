@@ -1,3 +1,5 @@
 lbm_test(test_base)
+lbm_test(test_file_io)
+lbm_test(test_coefficient_text)
 lbm_test(test_tpde)
 lbm_test(test_tpde_arith)

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/execute.h"
+#include "store/problems.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;
@@ -496,4 +498,158 @@ TEST(ResultDirectory, SymbolicRunWritesSubstitutionLists) {
     ASSERT_EQ(logs.size(), 1u);
     const auto lines = lines_of(logs[0]);
     EXPECT_NE(lines.front().find("pde_type=ADE do_subs=yes pid="), std::string::npos);
+}
+
+// --- results that are whole or reported ------------------------------------------
+
+namespace {
+
+// Every file below dir, by path relative to it.
+std::set<std::string> tree(const std::string& dir) {
+    std::set<std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+        if (!e.is_directory())
+            files.insert(fs::relative(e.path(), dir).string());
+    return files;
+}
+
+bool is_log(const std::string& name) {
+    return name.rfind("log_", 0) == 0;
+}
+
+// Every coefficient file of dir holds the value of the same file of
+// reference, and every fragment is whole; the number of coefficient files.
+template <class Scheme>
+size_t expect_whole_and_same(const std::string& dir, const std::string& reference) {
+    Equation<Scheme> names(reference + "/pde_00", 2);
+    GiNaC::parser reader(names.table);
+    size_t coefficients = 0;
+    for (const std::string& f : tree(dir)) {
+        SCOPED_TRACE(f);
+        EXPECT_NE(fs::path(f).filename().string()[0], '.') << "a temporary file is left";
+        if (is_log(f))
+            continue;
+        const std::string text = read_file(dir + "/" + f), whole = read_file(reference + "/" + f);
+        EXPECT_FALSE(text.empty());
+        EXPECT_FALSE(whole.empty()) << "a file the reference does not have";
+        if (text.empty() || whole.empty())
+            continue;
+        if (f.rfind("pde_", 0) == 0) {
+            ++coefficients;
+            EXPECT_EQ(text.back(), '\n');
+            EXPECT_TRUE(same(reader(text), reader(whole))) << text << " against " << whole;
+        } else {
+            EXPECT_EQ(text.find("\\begin{flushleft}"), 0u);
+            EXPECT_EQ(text.find("\\begin{flushleft}", 1), std::string::npos);
+            EXPECT_EQ(text.find("\\end{flushleft}\n"), text.size() - 16);
+        }
+    }
+    return coefficients;
+}
+
+size_t coefficient_files(const std::string& dir) {
+    size_t n = 0;
+    for (const std::string& f : tree(dir))
+        n += f.rfind("pde_", 0) == 0 ? 1 : 0;
+    return n;
+}
+
+// One derivation in a child process, its standard output dropped; exit
+// status 1 when it met any problem.
+template <class Scheme>
+ChildResult execute_in_child(int pde_type, int order, long file_size_limit = -1) {
+    return run_in_child(
+        [=] {
+            std::freopen("/dev/null", "w", stdout);
+            execute<Scheme>(pde_type, order, order, false);
+            return problems::total() > 0 ? 1 : 0;
+        },
+        file_size_limit);
+}
+
+// A fresh directory to run in, entered for the life of the object.
+struct RunHere : TempDir {
+    std::string old = fs::current_path().string();
+    RunHere() : TempDir("test_execute_run") { fs::current_path(path); }
+    ~RunHere() { fs::current_path(old); }
+};
+
+} // namespace
+
+// A result directory that cannot be made is named once with the reason, and
+// that derivation is not run; one whose equation directory is blocked still
+// writes the rest, and its log holds the problem before "Finished".
+TEST(ResultFiles, BlockedPathsAreReportedAndLogged) {
+    using S = D1Q3_SRT<D1Q3_M1>;
+    RunHere here;
+    const std::string dir = result_dir_name(ADE, "d1q3", 2, 2, false);
+    std::ofstream(dir) << "a file where the result belongs\n";
+    const ChildResult blocked = execute_in_child<S>(ADE, 2);
+    EXPECT_EQ(blocked.status, 1);
+    EXPECT_EQ(blocked.err, "test_execute: " + dir + ": Not a directory\n");
+    EXPECT_EQ(read_file(dir), "a file where the result belongs\n");
+
+    fs::remove(dir);
+    fs::create_directories(dir + "/spatial_EPDE_raw");
+    std::ofstream(dir + "/pde_00") << "a file where the equation belongs\n";
+    const ChildResult partly = execute_in_child<S>(ADE, 2);
+    EXPECT_EQ(partly.status, 1);
+    EXPECT_EQ(partly.err, "test_execute: " + dir + "/pde_00: Not a directory\n");
+    EXPECT_TRUE(fs::is_regular_file(dir + "/spatial_EPDE_raw/pde_00.tex"));
+    const auto logs = log_files(dir);
+    ASSERT_EQ(logs.size(), 1u);
+    const auto lines = lines_of(logs[0]);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(message(lines[lines.size() - 2]), dir + "/pde_00: Not a directory");
+    EXPECT_EQ(message(lines.back()), "Finished");
+}
+
+// On a full disk every write that fails is reported and fails the run, and no
+// file is left empty or cut short: each one there is whole.
+TEST(ResultFiles, FullDiskLeavesOnlyWholeFiles) {
+    using S = D2Q9_SRT<D2Q9_M1>;
+    const std::string reference = fs::absolute(derived<S>(NSE, 2)).string();
+    RunHere here;
+    const ChildResult r = execute_in_child<S>(NSE, 2, 60);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(": File too large\n"), std::string::npos) << r.err;
+    std::istringstream lines(r.err);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_EQ(line.rfind("test_execute: output_nse_d2q9_srt_M1_2_2/", 0), 0u) << line;
+
+    // What was written is whole and holds what a run without the limit holds.
+    const std::string dir = result_dir_name(NSE, "d2q9", 2, 2, false);
+    const size_t kept = expect_whole_and_same<S>(dir, reference);
+    EXPECT_GT(kept, 0u);
+    EXPECT_LT(kept, coefficient_files(reference));
+}
+
+// Two derivations started at once into one result directory leave every file
+// whole, and an earlier result's coefficient that neither writes is gone.
+TEST(ResultFiles, TwoRunsAtOnceLeaveOneWholeResult) {
+    using S = D2Q9_SRT<D2Q9_M1>;
+    const std::string reference = fs::absolute(derived<S>(NSE, 2)).string();
+    RunHere here;
+    const std::string dir = result_dir_name(NSE, "d2q9", 2, 2, false);
+    fs::create_directories(dir + "/pde_00");
+    std::ofstream(dir + "/pde_00/coef_frho(t,x,y,z)_z") << "999*rho\n";
+
+    std::vector<pid_t> runs;
+    for (int k = 0; k < 2; ++k) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            std::freopen("/dev/null", "w", stdout);
+            execute<S>(NSE, 2, 2, false);
+            _exit(problems::total() > 0 ? 1 : 0);
+        }
+        runs.push_back(pid);
+    }
+    for (pid_t pid : runs) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(log_files(dir).size(), 2u);
+    EXPECT_EQ(expect_whole_and_same<S>(dir, reference), coefficient_files(reference));
 }

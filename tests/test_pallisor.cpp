@@ -332,9 +332,14 @@ TEST_F(ComparisonRun, ComparisonDirectoryThatCannotBeMadeIsReported) {
     save(dt(c.fun.rho, c), "runs/P_srt_S", "pde_%02d", 0);
     ASSERT_TRUE(fs::is_directory("runs/P_srt_S/pde_00"));
     ASSERT_FALSE(fs::exists("compare_runs"));
+    const long before = problems::total();
+    testing::internal::CaptureStderr();
     const Captured missing = run_pallisor("runs/P", "S");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "test_pallisor: compare_runs/P_S_4_2: No such file or directory\n");
     EXPECT_EQ(missing.out, "pde 0 found runs/P_srt_S/pde_00\n");
-    EXPECT_EQ(missing.error, "could not write compare_runs/P_S_4_2/pde_00.tex");
+    EXPECT_EQ(missing.error, "");
+    EXPECT_GT(problems::total(), before);
     fs::create_directory("compare_runs");
     const Captured made = run_pallisor("runs/P", "S");
     EXPECT_EQ(made.error, "");
@@ -365,6 +370,44 @@ TEST_F(ComparisonRun, ProgramExitStatusAndMessages) {
     EXPECT_EQ(ok.status, 0) << ok.err;
     EXPECT_EQ(ok.err, "");
     EXPECT_TRUE(ends_with_run_time(ok.out)) << ok.out;
+}
+
+// A comparison of an earlier run is not left standing for an equation that
+// this run does not write, and a file that cannot be written fails the run.
+TEST_F(ComparisonRun, NoComparisonFileOfAnEarlierRunStaysInPlace) {
+    fs::remove_all("P_clbm1_S");
+    ASSERT_EQ(run_program(PALLISOR_PROGRAM, "P S").status, 0);
+    ASSERT_TRUE(fs::exists("compare_P_S_4_2/pde_02.tex"));
+    write_file("compare_P_S_4_2/pde_03.tex", "of an earlier run\n");
+    fs::remove_all("P_mrt2_S"); // the only model with equation 2
+    fs::remove("compare_P_S_4_2/pde_01.tex");
+    fs::create_directory("compare_P_S_4_2/pde_01.tex");
+
+    const RunResult r = run_program(PALLISOR_PROGRAM, "P S");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "pallisor: compare_P_S_4_2/pde_01.tex: Is a directory\n");
+    EXPECT_TRUE(fs::exists("compare_P_S_4_2/pde_00.tex"));
+    EXPECT_TRUE(fs::is_directory("compare_P_S_4_2/pde_01.tex"));
+    EXPECT_FALSE(fs::exists("compare_P_S_4_2/pde_02.tex"));
+    EXPECT_FALSE(fs::exists("compare_P_S_4_2/pde_03.tex"));
+}
+
+// A run or an equation that exists but is no directory leaves its model out
+// with a message, instead of counting as a model without that equation.
+TEST_F(ComparisonRun, EntriesThatAreNoDirectoriesAreReported) {
+    fs::remove_all("P_clbm1_S");
+    write_file("P_culbm_S", "a file where a result directory belongs\n");
+    fs::remove_all("P_mrt2_S/pde_02");
+    write_file("P_mrt2_S/pde_02", "a file where an equation belongs\n");
+    const RunResult r = run_program(PALLISOR_PROGRAM, "P S");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "pallisor: P_culbm_S: Not a directory\n"
+              "pallisor: P_mrt2_S/pde_02: Not a directory\n"
+              "pallisor: could not read P_mrt2_S/pde_02: model mrt2 left out of the comparison of "
+              "equation 2\n");
+    EXPECT_TRUE(fs::exists("compare_P_S_4_2/pde_00.tex"));
+    EXPECT_FALSE(fs::exists("compare_P_S_4_2/pde_02.tex"));
 }
 
 TEST_F(ComparisonRun, FilesCompileWithPdflatex) {

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <functional>
+
+#include "store/problems.h"
 #include "store/tpde.h"
 #include "tests/tools_fixture.h"
 #include "tools/lbm_local.h"
@@ -102,7 +107,7 @@ TEST(Quenby, SymbolicRunYieldsNothing) {
     Equation eq(c, 4, momentum_equation(c));
     eq.pde.save("run", "pde_%02d_subs", 0);
     const CapturedRun r = run_quenby("run");
-    EXPECT_EQ(r.error, "");
+    EXPECT_EQ(r.error, "run holds no equation (looked for pde_00 to pde_03)");
     EXPECT_EQ(r.out, "");
     EXPECT_FALSE(fs::exists("run/spatial_EPDE/pde_00.tex"));
 }
@@ -133,8 +138,13 @@ TEST(Quenby, FragmentThatCannotBeWrittenIsReported) {
     Equation eq(c, 4, momentum_equation(c));
     eq.pde.save("run", "pde_%02d", 0);
     write_file("run/spatial_EPDE", "a file where the fragments' directory belongs\n");
+    const long before = problems::total();
+    testing::internal::CaptureStderr();
     const CapturedRun r = run_quenby("run");
-    EXPECT_EQ(r.error, "could not write run/spatial_EPDE/pde_00.tex");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "test_quenby: run/spatial_EPDE: Not a directory\n");
+    EXPECT_EQ(r.error, "");
+    EXPECT_GT(problems::total(), before);
 }
 
 TEST(Quenby, MissingResultDirectoryIsNamed) {
@@ -171,6 +181,98 @@ TEST(QuenbyProgram, ExitStatusAndMessages) {
     }
     EXPECT_NE(run_program(QUENBY_PROGRAM, "bad").err.find("quenby: could not read bad/pde_00"),
               std::string::npos);
+}
+
+// Over a result of three equations, each way of breaking one file of pde_01
+// fails the run with one line naming that file and the reason; pde_01 gets
+// no fragment (an old one is removed), the other two are written.
+TEST(QuenbyProgram, EveryBrokenEntryFailsItsEquationOnly) {
+    ScratchDir scratch;
+    LBM_local c;
+    Equation rho_eq(c, 4, density_equation(c));
+    Equation u_eq(c, 4, momentum_equation(c));
+    const std::string target = "coef_frho(t,x,y,z)_t";
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& path)> plant;
+        std::string reason;
+        std::string name = "coef_frho(t,x,y,z)_t"; // the entry named in the message
+    };
+    const std::vector<Case> cases = {
+        {"dangling link", [](const std::string& p) { fs::create_symlink("gone", p); },
+         "dangling symbolic link"},
+        {"link loop", [](const std::string& p) { fs::create_symlink(fs::path(p).filename(), p); },
+         "Too many levels of symbolic links"},
+        {"directory", [](const std::string& p) { fs::create_directory(p); }, "Is a directory"},
+        {"FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0666), 0); },
+         "not a regular file (a FIFO)"},
+        {"empty file", [](const std::string& p) { write_file(p, ""); }, "empty file"},
+        {"malformed number", [](const std::string& p) { write_file(p, "1.2.3*rho\n"); },
+         "malformed number"},
+        {"deep nesting",
+         [](const std::string& p) {
+             write_file(p, std::string(8000, '(') + "rho" + std::string(8000, ')') + "\n");
+         },
+         "parentheses nested deeper than 32"},
+        {"huge exponent", [](const std::string& p) { write_file(p, "(1+dl)^99999999\n"); },
+         "an exponent beyond 64"},
+        {"oversized file",
+         [](const std::string& p) { write_file(p, "rho\n" + std::string(100000, ' ')); },
+         "larger than 65536 bytes"},
+        {"equation is a file",
+         [](const std::string& p) {
+             const fs::path eq = fs::path(p).parent_path();
+             fs::remove_all(eq);
+             write_file(eq, "rho\n");
+         },
+         "Not a directory", ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        fs::remove_all("run");
+        rho_eq.pde.save("run", "pde_%02d", 0);
+        rho_eq.pde.save("run", "pde_%02d", 1);
+        u_eq.pde.save("run", "pde_%02d", 2);
+        write_file("run/spatial_EPDE/pde_01.tex", "a fragment of an earlier run\n");
+        const std::string broken = "run/pde_01/" + target;
+        fs::remove(broken);
+        k.plant(broken);
+
+        const RunResult r = run_program(QUENBY_PROGRAM, "run");
+        EXPECT_EQ(r.status, 1);
+        const std::string named = k.name.empty() ? "run/pde_01" : "run/pde_01/" + k.name;
+        EXPECT_EQ(r.err, "quenby: " + named + ": " + k.reason +
+                             "\nquenby: could not read run/pde_01: no fragment written for it\n");
+        EXPECT_TRUE(fs::exists("run/spatial_EPDE/pde_00.tex"));
+        EXPECT_FALSE(fs::exists("run/spatial_EPDE/pde_01.tex"));
+        EXPECT_TRUE(fs::exists("run/spatial_EPDE/pde_02.tex"));
+    }
+}
+
+// What is no result directory, or cannot take its fragments, fails the run.
+TEST(QuenbyProgram, NoEquationOrNoPlaceForTheFragment) {
+    ScratchDir scratch;
+    LBM_local c;
+    Equation eq(c, 4, momentum_equation(c));
+    fs::create_directory("empty");
+    write_file("file", "not a directory\n");
+    eq.pde.save("blocked", "pde_%02d", 0);
+    fs::create_directories("blocked/spatial_EPDE/pde_00.tex");
+    struct Case {
+        const char* dir;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"empty", "quenby: empty holds no equation (looked for pde_00 to pde_03)\n"},
+        {"file", "quenby: file: Not a directory\n"},
+        {"blocked", "quenby: blocked/spatial_EPDE/pde_00.tex: Is a directory\n"},
+    };
+    for (const Case& k : cases) {
+        const RunResult r = run_program(QUENBY_PROGRAM, k.dir);
+        EXPECT_EQ(r.status, 1) << k.dir;
+        EXPECT_EQ(r.err, k.err) << k.dir;
+    }
+    EXPECT_TRUE(fs::is_directory("blocked/spatial_EPDE/pde_00.tex"));
 }
 
 TEST(QuenbyFragments, CompileWithPdflatex) {

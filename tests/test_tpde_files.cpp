@@ -4,8 +4,11 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "models/fields.h"
@@ -194,7 +197,9 @@ TEST_F(Files, LoadExReadsTheFirstLineOnly) {
     BASE b;
     const std::string path = tmp.path + "/c";
     const std::vector<std::pair<std::string, ex>> cases = {
-        {"2*o\n", 2 * o}, {"\nrho\n", 0}, {"", 0}, {"o+rho\n3\n", o + rho}, {"1/2", ex(1) / 2},
+        {"2*o\n", 2 * o},
+        {"o+rho\n3\n", o + rho},
+        {"1/2\n", ex(1) / 2},
     };
     for (const auto& c : cases) {
         write_text(path, c.first);
@@ -202,7 +207,8 @@ TEST_F(Files, LoadExReadsTheFirstLineOnly) {
     }
     testing::internal::CaptureStderr();
     const ex missing = b.load_ex(tmp.path + "/none", reader);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: No such file or directory");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "test_tpde_files: " + tmp.path + "/none: No such file or directory\n");
     EXPECT_TRUE(missing.is_zero());
 }
 
@@ -215,30 +221,62 @@ TEST_F(Files, LoadReportsMissingDirectory) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), dir + " not found\n");
 }
 
-// A broken file fails the load without ending the program; the other files
-// are still read.
-TEST_F(Files, LoadReportsBrokenFilesAndReadsTheRest) {
+namespace {
+
+void plant_text(const std::string& path, const std::string& text) {
+    std::ofstream(path) << text;
+}
+
+} // namespace
+
+// Only a name that does not exist reads as 0. Whatever else stands in place of
+// a coefficient file fails the load with one line naming the file and the
+// reason, that coefficient keeps its value, and the other files are read.
+TEST_F(Files, EveryFileThatCannotBeUsedIsAnErrorWithItsReason) {
     struct Case {
-        std::string text; // written into the file of d/dt rho; empty: a directory instead
-        std::string message_start;
-        bool becomes_zero;
+        const char* what;
+        std::function<void(const std::string&)> plant;
+        std::string reason;
     };
+    const std::string deep = std::string(40, '(') + "o" + std::string(40, ')') + "\n";
     const std::vector<Case> cases = {
-        {"o*(\n", "Error: " + tmp.path + "/eq/coef_frho(t,x,y,z)_t: ", false},
-        {"o o\n", "Error: " + tmp.path + "/eq/coef_frho(t,x,y,z)_t: ", false},
-        {"1/0\n", "Error: " + tmp.path + "/eq/coef_frho(t,x,y,z)_t: ", false},
-        {"", "Error: Is a directory", true},
+        {"parse error", [](const std::string& p) { plant_text(p, "o*(\n"); },
+         "parse error: unexpected token, got: EOF"},
+        {"two names", [](const std::string& p) { plant_text(p, "o o\n"); },
+         "parse error: expected EOF, got: \"o\""},
+        {"division by zero", [](const std::string& p) { plant_text(p, "1/0\n"); },
+         "division by zero"},
+        {"malformed number", [](const std::string& p) { plant_text(p, "1.2.3*o\n"); },
+         "malformed number"},
+        {"empty file", [](const std::string& p) { plant_text(p, ""); }, "empty file"},
+        {"empty first line", [](const std::string& p) { plant_text(p, "\no\n"); },
+         "empty first line"},
+        {"cut short", [](const std::string& p) { plant_text(p, "o*rh"); },
+         "no line end: the file is cut short"},
+        {"deep nesting", [deep](const std::string& p) { plant_text(p, deep); },
+         "parentheses nested deeper than 32"},
+        {"huge exponent", [](const std::string& p) { plant_text(p, "(1+o)^99999999\n"); },
+         "an exponent beyond 64"},
+        {"huge number", [](const std::string& p) { plant_text(p, std::string(50, '7') + "\n"); },
+         "a number of more than 40 digits"},
+        {"oversized file",
+         [](const std::string& p) { plant_text(p, "o\n" + std::string(70000, ' ')); },
+         "larger than 65536 bytes"},
+        {"directory", [](const std::string& p) { fs::create_directory(p); }, "Is a directory"},
+        {"FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0666), 0); },
+         "not a regular file (a FIFO)"},
+        {"dangling link", [](const std::string& p) { fs::create_symlink(p + ".gone", p); },
+         "dangling symbolic link"},
+        {"link loop", [](const std::string& p) { fs::create_symlink(p, p); },
+         "Too many levels of symbolic links"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.what);
         const std::string dir = tmp.path + "/eq";
         fs::remove_all(dir);
         fs::create_directory(dir);
         const std::string broken = dir + "/coef_frho(t,x,y,z)_t";
-        if (c.text.empty())
-            fs::create_directory(broken);
-        else
-            write_text(broken, c.text);
+        c.plant(broken);
         write_text(dir + "/coef_fu(t,x,y,z)_t", "o\n");
         write_text(dir + "/coef_1", "rho\n");
 
@@ -247,16 +285,114 @@ TEST_F(Files, LoadReportsBrokenFilesAndReadsTheRest) {
         lin(r, 0, 1, 0, 0, 0) = 7;
         testing::internal::CaptureStderr();
         EXPECT_FALSE(r.load(dir.c_str(), table));
-        const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(err.substr(0, c.message_start.size()), c.message_start) << err;
-        if (!c.text.empty()) {
-            EXPECT_GT(err.size(), c.message_start.size());
-            EXPECT_EQ(err.back(), '\n');
-        }
-        EXPECT_TRUE(lin(r, 0, 1, 0, 0, 0).is_equal(c.becomes_zero ? ex(0) : ex(7)));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "test_tpde_files: " + broken + ": " + c.reason + "\n");
+        EXPECT_TRUE(lin(r, 0, 1, 0, 0, 0).is_equal(ex(7)));
         EXPECT_TRUE(lin(r, 1, 1, 0, 0, 0).is_equal(o));
         EXPECT_TRUE(r.abs_term.is_equal(rho));
     }
+}
+
+TEST_F(Files, UnreadableFileIsAnError) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "running as root: permissions do not stop reading";
+    const std::string dir = tmp.path + "/eq";
+    fs::create_directory(dir);
+    const std::string path = dir + "/coef_frho(t,x,y,z)_t";
+    write_text(path, "o\n");
+    chmod(path.c_str(), 0);
+    TPDE r;
+    allocate(r, 1, 2);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(r.load(dir.c_str(), table));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "test_tpde_files: " + path + ": Permission denied\n");
+}
+
+// A link to a good coefficient file is read like the file; an equation
+// "directory" that is a file or a dangling link is an error, not an empty
+// equation.
+TEST_F(Files, LinksAreFollowedAndAnEquationMustBeADirectory) {
+    const std::string dir = tmp.path + "/eq";
+    fs::create_directory(dir);
+    write_text(tmp.path + "/value", "2*o\n");
+    fs::create_symlink(tmp.path + "/value", dir + "/coef_frho(t,x,y,z)_t");
+    TPDE r;
+    allocate(r, 1, 2);
+    EXPECT_TRUE(r.load(dir.c_str(), table));
+    EXPECT_TRUE(lin(r, 0, 1, 0, 0, 0).is_equal(2 * o));
+
+    write_text(tmp.path + "/plain", "o\n");
+    fs::create_symlink(tmp.path + "/nowhere", tmp.path + "/dangling");
+    for (const auto& [name, reason] : std::vector<std::pair<std::string, std::string>>{
+             {"plain", "Not a directory"}, {"dangling", "dangling symbolic link"}}) {
+        const std::string eq = tmp.path + "/" + name;
+        TPDE q;
+        allocate(q, 1, 2);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(q.load(eq.c_str(), table));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "test_tpde_files: " + eq + ": " + reason + "\n");
+    }
+}
+
+// Saving over an earlier result leaves exactly this store's files, each
+// replaced rather than appended to.
+TEST_F(Files, SaveReplacesAnEarlierResultWhole) {
+    const std::string dir = tmp.path + "/run/pde_00";
+    TPDE w;
+    allocate(w, 2, 2);
+    lin(w, 0, 1, 0, 0, 0) = o;
+    w.abs_term = rho;
+    ASSERT_TRUE(w.save((tmp.path + "/run").c_str(), "pde_%02d", 0));
+    write_text(dir + "/coef_frho(t,x,y,z)_y", "999*rho\n"); // of no run of this store
+    write_text(dir + "/notes", "kept\n");                   // not a coefficient file
+
+    lin(w, 0, 1, 0, 0, 0) = 3 * o;
+    w.abs_term = 0;
+    lin(w, 1, 0, 1, 0, 0) = rho;
+    ASSERT_TRUE(w.save((tmp.path + "/run").c_str(), "pde_%02d", 0));
+    EXPECT_EQ(files_in(dir),
+              (std::set<std::string>{"coef_frho(t,x,y,z)_t", "coef_fu(t,x,y,z)_x", "notes"}));
+    EXPECT_EQ(read_file(dir + "/coef_frho(t,x,y,z)_t"), "3*o\n");
+    TPDE r;
+    allocate(r, 2, 2);
+    ASSERT_TRUE(r.load(dir.c_str(), table));
+    EXPECT_TRUE(r.abs_term.is_zero());
+    EXPECT_TRUE(lin(r, 0, 1, 0, 0, 0).is_equal(3 * o));
+    EXPECT_TRUE(lin(r, 1, 0, 1, 0, 0).is_equal(rho));
+}
+
+// Every writer reports a place it cannot write to, by path and reason, and
+// says so in its result.
+TEST_F(Files, WritersReportWhatTheyCannotWrite) {
+    write_text(tmp.path + "/blocked", "a file where a directory should be\n");
+    const std::string blocked = tmp.path + "/blocked";
+    TPDE w;
+    allocate(w, 1, 2);
+    lin(w, 0, 1, 0, 0, 0) = o;
+    GiNaC::lst list{o == 1};
+    BASE b;
+    const std::vector<std::pair<std::string, std::function<bool()>>> writers = {
+        {"save", [&] { return w.save(blocked.c_str(), "pde_%02d", 0); }},
+        {"save_tex", [&] { return w.save_tex(blocked.c_str(), "raw", "pde_%02d", 0); }},
+        {"save_tex2", [&] { return w.save_tex2(blocked.c_str(), "tex", "pde_%02d", 0); }},
+        {"save_raw", [&] { return w.save_raw(blocked.c_str(), "raw", "pde_%02d", 0); }},
+        {"dump_lst",
+         [&] { return b.dump_lst(blocked.c_str(), "subs", "subs_list", 0, list, true); }},
+    };
+    for (const auto& [name, write] : writers) {
+        SCOPED_TRACE(name);
+        // The same blocked path is named once per process, however often met.
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(write());
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (name == "save")
+            EXPECT_EQ(err, "test_tpde_files: " + blocked + ": Not a directory\n");
+        else
+            EXPECT_EQ(err, "");
+    }
+    EXPECT_EQ(read_file(blocked), "a file where a directory should be\n");
 }
 
 TEST(DumpLst, OneElementPerLineAndTheListEmptied) {

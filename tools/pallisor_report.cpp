@@ -1,13 +1,12 @@
 #include "tools/pallisor_report.h"
 
-#include <sys/stat.h>
-
-#include <fstream>
 #include <iostream>
 #include <stdexcept>
 #include <vector>
 
 #include "store/base.h"
+#include "store/file_io.h"
+#include "store/problems.h"
 #include "tools/lbm_local.h"
 #include "tools/tool_main.h"
 
@@ -214,11 +213,21 @@ std::string comparison_text(ModelSet& models, int eq, const std::string& label_p
 
 namespace {
 
-bool write_text(const std::string& path, const std::string& text) {
-    std::ofstream file(path, std::ios::out | std::ios::trunc);
-    file << text;
-    file.close();
-    return static_cast<bool>(file);
+// Where the result directory run holds equation eq: its path, or "" when the
+// run has no such equation. A run or equation that exists in a form that
+// cannot be a result directory is reported and found broken.
+enum class Found { no, yes, broken };
+Found find_equation(const std::string& run, int eq, std::string& path) {
+    int err = 0;
+    if (file_io::entry(run, err) == file_io::Entry::absent)
+        return Found::no;
+    std::string reason;
+    if (!file_io::is_directory(run, reason)) {
+        problems::file(run, reason);
+        return Found::broken;
+    }
+    path = format_string("%s/pde_%02d", run.c_str(), eq);
+    return file_io::entry(path, err) == file_io::Entry::absent ? Found::no : Found::yes;
 }
 
 } // namespace
@@ -229,6 +238,8 @@ void pallisor(char const* prefix, char const* suffix, int order, int mfco, bool 
     std::vector<GiNaC::ex> fields = context.fields();
     std::vector<std::string> problems;
     bool any_equation = false;
+    const std::string compare_dir =
+        format_string("compare_%s_%s_%d_%d", prefix, suffix, order, mfco);
 
     for (int eq = 0; eq < equation_count; ++eq) {
         ModelSet models;
@@ -238,34 +249,38 @@ void pallisor(char const* prefix, char const* suffix, int order, int mfco, bool 
             const std::string plain_run =
                 format_string("%s_%s_%s", prefix, model_table[m].word, suffix);
             for (const std::string& run : {plain_run + "_symbolic", plain_run}) {
-                const std::string path = format_string("%s/pde_%02d", run.c_str(), eq);
-                if (!BASE::file_exists(run) || !BASE::file_exists(path))
+                std::string path;
+                const Found found = find_equation(run, eq, path);
+                if (found == Found::no)
                     continue;
                 any_equation = true;
-                std::cout << "pde " << eq << " found " << path << "\n";
-                TPDE& store = models.stores[m];
-                store.allocate(fields, order, mfco, context.t, context.x, context.y, context.z);
-                if (store.load(path.c_str(), table))
-                    models.found[m] = true;
-                else
+                if (found == Found::yes) {
+                    std::cout << "pde " << eq << " found " << path << "\n";
+                    TPDE& store = models.stores[m];
+                    store.allocate(fields, order, mfco, context.t, context.x, context.y, context.z);
+                    models.found[m] = store.load(path.c_str(), table);
+                }
+                // A run that is no directory has been named once already.
+                if (found == Found::yes && !models.found[m])
                     problems.push_back(format_string(
                         "could not read %s: model %s left out of the comparison of equation %d",
                         path.c_str(), model_table[m].word, eq));
                 break;
             }
         }
-        if (models.reference() < 0)
-            continue;
 
-        const std::string compare_dir =
-            format_string("compare_%s_%s_%d_%d", prefix, suffix, order, mfco);
-        ::mkdir(compare_dir.c_str(), 0777); // exists already on a second run
-        const std::string label_prefix = format_string("compare_%d_%s_", eq, compare_dir.c_str());
         const std::string file = format_string("%s/pde_%02d.tex", compare_dir.c_str(), eq);
-        const std::string text =
-            comparison_text(models, eq, label_prefix, hyperref, mfco, context.dl, context.dt);
-        if (!write_text(file, text))
-            problems.push_back(format_string("could not write %s", file.c_str()));
+        bool written = false;
+        if (models.reference() >= 0 && file_io::make_directory(compare_dir)) {
+            const std::string label_prefix =
+                format_string("compare_%d_%s_", eq, compare_dir.c_str());
+            written =
+                file_io::write_whole_file(file, comparison_text(models, eq, label_prefix, hyperref,
+                                                                mfco, context.dl, context.dt));
+        }
+        // No comparison of an earlier run stands for an equation not written now.
+        if (!written)
+            file_io::remove_file(file);
     }
 
     if (!any_equation)

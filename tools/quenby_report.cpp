@@ -1,13 +1,12 @@
 #include "tools/quenby_report.h"
 
-#include <unistd.h>
-
 #include <iostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "store/base.h"
+#include "store/file_io.h"
 #include "store/tpde.h"
 #include "tools/lbm_local.h"
 #include "tools/tool_main.h"
@@ -18,31 +17,41 @@ static constexpr int equation_count = 4;
 void quenby(char const* dir, int order, int mfco) {
     LBM_local context;
     symbol_table table = quenby_symbol_table(context);
-    if (!BASE::file_exists(dir))
+    int err = 0;
+    if (file_io::entry(dir, err) == file_io::Entry::absent)
         throw std::runtime_error(format_string("result directory %s not found", dir));
+    std::string reason;
+    if (!file_io::is_directory(dir, reason))
+        throw std::runtime_error(format_string("%s: %s", dir, reason.c_str()));
 
     std::vector<std::string> problems;
+    int equations = 0;
     for (int i = 0; i < equation_count; ++i) {
         const std::string path = format_string("%s/pde_%02d", dir, i);
-        if (!BASE::file_exists(path))
-            continue;
-        std::cout << "working on " << path << "\n";
-        std::vector<GiNaC::ex> fields = context.fields();
-        TPDE pde;
-        pde.allocate(fields, order, mfco, context.t, context.x, context.y, context.z);
-        if (!pde.load(path.c_str(), table)) {
-            problems.push_back(
-                format_string("could not read %s: no fragment written for it", path.c_str()));
-            continue;
-        }
-        // The writer reports nothing: an old fragment is removed first, so a
-        // fragment that could not be written is seen as missing.
         const std::string fragment = format_string("%s/spatial_EPDE/pde_%02d.tex", dir, i);
-        ::unlink(fragment.c_str());
-        pde.save_tex2(dir, "spatial_EPDE", "pde_%02d", i);
-        if (!BASE::file_exists(fragment))
-            problems.push_back(format_string("could not write %s", fragment.c_str()));
+        bool written = false;
+        // Only an equation that does not exist at all is passed over; one
+        // that exists in any form and cannot be read is an error.
+        if (file_io::entry(path, err) != file_io::Entry::absent) {
+            ++equations;
+            std::cout << "working on " << path << "\n";
+            std::vector<GiNaC::ex> fields = context.fields();
+            TPDE pde;
+            pde.allocate(fields, order, mfco, context.t, context.x, context.y, context.z);
+            // Each file that failed has been named already, with its reason.
+            if (!pde.load(path.c_str(), table))
+                problems.push_back(
+                    format_string("could not read %s: no fragment written for it", path.c_str()));
+            else
+                written = pde.save_tex2(dir, "spatial_EPDE", "pde_%02d", i);
+        }
+        // No fragment of an earlier run stands for an equation not written now.
+        if (!written)
+            file_io::remove_file(fragment);
     }
+    if (equations == 0)
+        problems.push_back(format_string("%s holds no equation (looked for pde_00 to pde_%02d)",
+                                         dir, equation_count - 1));
     if (!problems.empty())
         throw report_failure(problems);
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "store/problems.h"
+
 // Problems a report met while it went on with the rest of its work, thrown
 // once at its end: one line per problem.
 class report_failure : public std::runtime_error {
@@ -28,11 +30,14 @@ class report_failure : public std::runtime_error {
 
 // Runs report(), then writes a line end and "<ms> milliseconds" to standard
 // output; 0 on success. Any error: each of its lines as "program: line" on
-// standard error, no run-time line, 1.
+// standard error, no run-time line, 1. A problem reported where it happened
+// (a file that could not be read or written) fails the run the same way.
 template <class F> int run_timed(const char* program, F&& report) {
     try {
         const auto start = std::chrono::steady_clock::now();
         report();
+        if (problems::total() > 0)
+            return 1;
         const auto end = std::chrono::steady_clock::now();
         const long long ns =
             std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count();
