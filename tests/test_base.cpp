@@ -1,7 +1,9 @@
 // BASE: log line, elapsed time, string replacement, file markers.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -120,6 +122,38 @@ TEST(Log, LineReachesStandardOutputWithoutLogFile) {
     base.log("still here");
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("] still here\n"), std::string::npos) << out;
+}
+
+// A program killed right after a log line has still shown it: the line is
+// flushed, even when standard output is a fully buffered file.
+TEST(Log, LineIsFlushedAtOnce) {
+    TempDir tmp;
+    const std::string out = tmp.path + "/stdout";
+    std::fflush(stdout); // nothing of ours duplicated into the child's buffer
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0)
+            _exit(2);
+        static char buffer[1 << 16];
+        setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+        BASE base;
+        base.set_out_dir(tmp.path + "/run");
+        base.log("before the end");
+        _exit(0); // no flushing at exit
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    const std::string shown = read_file(out);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), '\n');
+    const std::string line = shown.substr(0, shown.size() - 1);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(line, m, log_line)) << shown;
+    EXPECT_EQ(m[1], "before the end");
 }
 
 TEST(SetOutDir, RefusesANameThatDoesNotFit) {

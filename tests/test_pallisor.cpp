@@ -88,6 +88,30 @@ TEST(TermWalk, OrderOfTermsAndEachStoredProductOnce) {
     EXPECT_EQ(terms.size(), 16u + 256u + 4u * (10 + 20 + 35));
 }
 
+// The stored products of order 2 in the order the walk meets them: first
+// derivative outer, then the second, then the second's field, the first's
+// field innermost. Three fields, so that the two field loops' order shows.
+TEST(TermWalk, StoredProductsInWalkOrder) {
+    LBM_local c;
+    const GiNaC::ex rho = c.fun.rho, u = c.fun.u, v = c.fun.v;
+    Models models;
+    models.add(0, c,
+               dt(rho, c) * dx(u, c) + dx(rho, c) * dt(u, c) + pow(dx(u, c), 2) +
+                   dx(rho, c) * dx(v, c));
+    TPDE& ref = models.set.stores[0];
+    const char* const names[] = {"rho", "u", "v", "w"};
+    auto text = [&](const Derivative& d) {
+        return std::string(names[d.q]) + "_" + std::string(d.t, 't') + std::string(d.x, 'x') +
+               std::string(d.y, 'y') + std::string(d.z, 'z');
+    };
+    std::string met;
+    for_each_term(ref, 2, [&](const Term& t) {
+        if (t.product && !term_value(ref, t).is_zero())
+            met += text(t.first) + "*" + text(t.second) + " ";
+    });
+    EXPECT_EQ(met, "rho_t*u_x rho_x*u_t u_x*u_x rho_x*v_x ");
+}
+
 TEST(TermWalk, ScaleFactors) {
     LBM_local c;
     const GiNaC::ex dl = c.dl, dt = c.dt;
@@ -188,6 +212,54 @@ TEST_F(ComparisonLayout, ReferenceIsTheFirstFoundModel) {
     EXPECT_NE(text.find("\\mathrm{MRT1}}} = \n  ( " + latex(-3 * c.omega) + " ) $"),
               std::string::npos)
         << text;
+}
+
+// Four models of two first time derivatives, whose scale factor is 1:
+// dt rho 1 in SRT, MRT1 and MRT2, 2 in CLBM1; dt u 0 in all but MRT2.
+TEST(ComparisonNotes, EqualValuesNameTheFirstModelZerosAndOnesAreShown) {
+    LBM_local c;
+    const GiNaC::ex rho = c.fun.rho, u = c.fun.u;
+    Models models;
+    models.add(0, c, dt(rho, c));
+    models.add(1, c, dt(rho, c));
+    models.add(2, c, dt(rho, c) + c.omega * dt(u, c));
+    models.add(3, c, 2 * dt(rho, c));
+    TPDE& ref = models.set.stores[0];
+    auto value = [&](const GiNaC::ex& e) {
+        std::ostringstream os;
+        os << GiNaC::latex;
+        ref.factorize_latex_simple(os, e);
+        return os.str();
+    };
+    const std::string A1 = "C_{" + ref.derivative_tex_short(0, 1, 0, 0, 0) + "}",
+                      A2 = "C_{" + ref.derivative_tex_short(1, 1, 0, 0, 0) + "}";
+    const std::string B1 = "{\\color{blue}" + ref.derivative_tex(0, 1, 0, 0, 0) + "}",
+                      B2 = "{\\color{blue}" + ref.derivative_tex(1, 1, 0, 0, 0) + "}";
+    auto named = [&](const std::string& A, const std::string& B) {
+        return "${\\color{darkgreen}{" + A + "^{(0)\\modelq}}}" + B + "$\n";
+    };
+    auto note = [&](const std::string& A, const std::string& B) {
+        return "\n\\noindent\\textbf{coefficient ${\\color{darkgreen}" + A +
+               "^{(0)\\modelq}}$ at {$" + B + "$}:}\n\\vskip 1em\n\n";
+    };
+    auto line = [&](const std::string& A, const char* label, const std::string& shown) {
+        return "${\\color{darkgreen}" + A + "^{(0),\\modelqc\\mathrm{" + label + "}}} = \n " +
+               shown + "$\n\\vskip 1em\n\n";
+    };
+    auto same_as = [&](const std::string& A, const char* label) {
+        return A + "^{(0),\\modelqc\\mathrm{" + label + "}} \n ";
+    };
+    const std::string expected =
+        "\\begin{flushleft}\n\\noindent\n" + named(A1, B1) + "$+$\n" + named(A2, B2) +
+        "$=0,$\n\\vskip 1em\nwhere:\\end{flushleft}\n\n"
+        "\\begin{flushleft}\n\\scriptsize\n\\noindent\n" +
+        note(A1, B1) + line(A1, "SRT", value(1)) + line(A1, "MRT1", same_as(A1, "SRT")) +
+        line(A1, "MRT2", same_as(A1, "SRT")) + line(A1, "CLBM1", value(2)) + note(A2, B2) +
+        line(A2, "SRT", value(0)) + line(A2, "MRT1", value(0)) + line(A2, "MRT2", value(c.omega)) +
+        line(A2, "CLBM1", value(0)) + "\\end{flushleft}\n";
+    EXPECT_EQ(comparison_text(models.set, 0, "p", false, 2, c.dl, c.dt), expected);
+    EXPECT_EQ(value(1), "1");
+    EXPECT_EQ(value(0), "0");
 }
 
 // Same terms: signs, a sum never negated (even when all its terms are

@@ -347,6 +347,23 @@ TEST_F(StoreTest, CopyTakesBothBuffersNotTheBase) {
     EXPECT_TRUE(same(dst.data_r(0, 1, 0, 0, 0), a));
 }
 
+// A target that already has the source's layout takes the source's mfco all
+// the same: it decides which products later operations keep.
+TEST_F(StoreTest, CopyOntoTheSameLayoutTakesTheMfco) {
+    for (int target_mfco : {2, 4}) {
+        SCOPED_TRACE(target_mfco);
+        TPDE src, dst;
+        allocate(src, 2, 3);
+        allocate(dst, 2, target_mfco);
+        ASSERT_EQ(dst.derivatives, src.derivatives);
+        dst.copy(src);
+        EXPECT_EQ(dst.mfco, 3);
+        dst.eat(a * D(f0, 1) * D(f1, 0, 2) + b * D(f0, 2) * D(f1, 0, 2));
+        EXPECT_TRUE(same(dst.data_r(0, 1, 0, 0, 0, 1, 0, 2, 0, 0), a));
+        EXPECT_TRUE(dst.data_r(0, 2, 0, 0, 0, 1, 0, 2, 0, 0).is_zero());
+    }
+}
+
 // Stores over the same fields, order and coordinates share one derivative
 // table, whatever their mfco; any other layout gets its own.
 TEST_F(StoreTest, StoresShareTheTablesOfOneLayout) {

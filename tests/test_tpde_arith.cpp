@@ -179,6 +179,49 @@ TEST_F(Arith, CompareCoefficientByCoefficient) {
     EXPECT_FALSE(p.compare(q));
 }
 
+// Each kind of coefficient on its own makes a store non-empty and two stores
+// unequal.
+TEST_F(Arith, EmptyAndCompareSeeEveryKindOfCoefficient) {
+    struct Case {
+        const char* what;
+        ex e;
+    } cases[] = {
+        {"abs_term", a},
+        {"linear", a * D(f1, 0, 1)},
+        {"product", a * D(f0, 1) * D(f1, 0, 0, 1)},
+        {"square", a * pow(D(f1, 1), 2)},
+    };
+    const ex shared = b * D(f0, 0, 1) + c * D(f0, 1) * D(f1, 1);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        TPDE only, base, more;
+        fill(only, 2, 2, k.e);
+        EXPECT_FALSE(only.is_empty());
+        fill(base, 2, 2, shared);
+        fill(more, 2, 2, shared + k.e);
+        EXPECT_FALSE(base.compare(more));
+        EXPECT_FALSE(more.compare(base));
+        EXPECT_TRUE(more.compare(more));
+    }
+}
+
+// An absent product pair counts as a coefficient 0 of degree 0, even when
+// every other coefficient holds v.
+TEST_F(Arith, LdegreeCountsAbsentPairs) {
+    TPDE p;
+    allocate(p, 1, 2);
+    p.abs_term = a;
+    for (const Derivative& d : p.walk())
+        p.linear[p.buf()][d.i] = pow(a, 2);
+    ex v = a;
+    EXPECT_EQ(p.ldegree(v), 0);
+    // every pair stored with v in it: nothing of degree 0 is left
+    p.for_each_pair([&](const Derivative& d1, const Derivative& d2) {
+        p.data_w(d1.q, d1.t, d1.x, d1.y, d1.z, d2.q, d2.t, d2.x, d2.y, d2.z) = pow(a, 3);
+    });
+    EXPECT_EQ(p.ldegree(v), 1);
+}
+
 TEST_F(Arith, DegreesOverAllCoefficients) {
     struct Case {
         const char* what;

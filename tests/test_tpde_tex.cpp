@@ -97,6 +97,58 @@ TEST_F(Fragments, ProductsComeOnceWithTheSmallerIndexFirst) {
                           rho_u + "$\n$+$\n$" + squared(dt_u) + "$\n" + tail2);
 }
 
+// Three fields, so that the order of the two field loops of a product shows;
+// in group 2 the products (first derivative of order 1) come before the
+// linear terms of order 2. Unit coefficients keep the text order-stable.
+TEST_F(Fragments, TermOrderWithThreeFields) {
+    allocate({frho(t, x, y, z), fu(t, x, y, z), fv(t, x, y, z)});
+    for (int q = 0; q < 3; ++q) {
+        lin(q, 1, 0, 0, 0) = 1;
+        for (int q2 = q; q2 < 3; ++q2)
+            prod(q, 1, q2, 1) = 1;
+    }
+    lin(2, 0, 1, 0, 0) = 1;
+    lin(1, 2, 0, 0, 0) = 1;
+    lin(0, 0, 2, 0, 0) = 1;
+    p.data_w(0, 1, 0, 0, 0, 2, 0, 1, 0, 0) = 1;
+    p.data_w(2, 1, 0, 0, 0, 0, 0, 1, 0, 0) = 1; // kept with rho first
+
+    auto d = [](const char* f, const char* by) {
+        return std::string("\\frac{ \\partial ") + f + "}{\\partial " + by + "}";
+    };
+    auto d2 = [](const char* f, const char* by) {
+        return std::string("\\frac{ \\partial^2 ") + f + "}{\\partial " + by + "^{2}}";
+    };
+    auto both = [](const std::string& a, const std::string& b) {
+        return "{\\color{blue}" + a + " " + b + "}";
+    };
+    const std::string rho_t = d("\\rho", "t"), u_t = d("\\ou", "t"), v_t = d("\\ov", "t");
+    const std::string rho_x = d("\\rho", "\\x"), v_x = d("\\ov", "\\x");
+    const std::vector<std::string> terms = {
+        blue(rho_t),
+        blue(u_t),
+        blue(v_t),
+        blue(v_x),
+        squared(rho_t),
+        both(rho_t, u_t),
+        squared(u_t),
+        both(rho_t, v_t),
+        both(u_t, v_t),
+        squared(v_t),
+        both(rho_t, v_x),
+        both(rho_x, v_t),
+        blue(d2("\\ou", "t")),
+        blue(d2("\\rho", "\\x")),
+    };
+    std::string one = head1, two = head2;
+    for (size_t k = 0; k < terms.size(); ++k) {
+        one += (k ? "+\n" : "") + terms[k] + "\n";
+        two += (k ? "$+$\n$" : "$") + terms[k] + "$\n";
+    }
+    EXPECT_EQ(tex(), one + tail1);
+    EXPECT_EQ(tex2(), two + tail2);
+}
+
 TEST_F(Fragments, SignsAndCoefficients) {
     allocate({fields[0]});
     lin(0, 1, 0, 0, 0) = -1;
