@@ -1,4 +1,5 @@
-// LaTeX forms of one derivative (TPDE) and of one coefficient (BASE).
+// LaTeX forms of one derivative (TPDE) and of one coefficient (BASE), and the
+// plain text of an expression.
 #include <iostream>
 
 #include "store/tpde.h"
@@ -14,12 +15,6 @@ std::string without_arguments(std::string text) {
 std::string latex_text(const GiNaC::ex& e) {
     std::ostringstream os;
     os << GiNaC::latex << e;
-    return os.str();
-}
-
-std::string plain_text(const GiNaC::ex& e) {
-    std::ostringstream os;
-    os << GiNaC::dflt << e;
     return os.str();
 }
 
@@ -115,6 +110,12 @@ std::string one_string_text(const GiNaC::ex& c, const GiNaC::ex& r, const GiNaC:
 constexpr size_t max_rest_terms = 10;
 
 } // namespace
+
+std::string plain_text(const GiNaC::ex& e) {
+    std::ostringstream os;
+    os << GiNaC::dflt << e;
+    return os.str();
+}
 
 // --- derivatives ---------------------------------------------------------------
 

@@ -13,12 +13,6 @@
 
 namespace {
 
-std::string plain(const GiNaC::ex& e) {
-    std::ostringstream os;
-    os << GiNaC::dflt << e;
-    return os.str();
-}
-
 void make_dir(const std::string& path) {
     mkdir(path.c_str(), 0777);
 }
@@ -97,7 +91,7 @@ void BASE::dump_lst(const char* dir, const char* sub, const char* name, int n, G
     make_dir(format_string("%s/%s", dir, sub));
     std::string text;
     for (const GiNaC::ex& e : list)
-        text += plain(e) + "\n";
+        text += plain_text(e) + "\n";
     write_file(format_string("%s/%s/%s_%d", dir, sub, name, n), text);
     list.remove_all();
 }
@@ -106,7 +100,7 @@ void BASE::dump_lst(const char* dir, const char* name, int n, GiNaC::lst& list, 
     make_dir(dir);
     std::string text;
     for (const GiNaC::ex& e : list)
-        text += plain(e) + "\n";
+        text += plain_text(e) + "\n";
     write_file(format_string("%s/%s_%d", dir, name, n), text);
     list.remove_all();
 }
@@ -122,7 +116,7 @@ std::string derivative_code(const Derivative& d) {
 }
 
 std::string derivative_label(const TPDE& p, const Derivative& d) {
-    return plain(p.fields[size_t(d.q)]) + "_" + derivative_code(d);
+    return plain_text(p.fields[size_t(d.q)]) + "_" + derivative_code(d);
 }
 
 std::string linear_file(const TPDE& p, const std::string& dir, const Derivative& d) {
@@ -136,7 +130,7 @@ std::string product_file(const TPDE& p, const std::string& dir, const Derivative
 }
 
 std::string coefficient_text(const GiNaC::ex& c) {
-    return TPDE::replaceStringForExport(plain(c)) + "\n";
+    return TPDE::replaceStringForExport(plain_text(c)) + "\n";
 }
 
 } // namespace

@@ -89,12 +89,6 @@ std::string derivative_part(TPDE& p, const Term& term) {
     return "{\\color{blue}" + first + " " + p.derivative_tex(term.q2, b.t, b.x, b.y, b.z) + "}";
 }
 
-std::string plain_text(const GiNaC::ex& e) {
-    std::ostringstream os;
-    os << GiNaC::dflt << e;
-    return os.str();
-}
-
 void make_dirs(const char* dir, const char* sub) {
     mkdir(dir, 0777);
     mkdir(format_string("%s/%s", dir, sub).c_str(), 0777);

@@ -67,12 +67,6 @@ bool same_in_all(ModelSet& models, const Term& term) {
 
 namespace {
 
-std::string plain(const GiNaC::ex& e) {
-    std::ostringstream os;
-    os << GiNaC::dflt << e;
-    return os.str();
-}
-
 bool is_one(const GiNaC::ex& e) {
     return e.is_equal(GiNaC::ex(1));
 }
@@ -115,7 +109,7 @@ void ComparisonText::same_term(TPDE& ref, const Term& term, GiNaC::ex c, const G
         return;
     // A product or power is shown negated when its negation reads shorter;
     // a sum keeps its signs inside.
-    if (!GiNaC::is_a<GiNaC::add>(c) && plain(-c).size() < plain(c).size()) {
+    if (!GiNaC::is_a<GiNaC::add>(c) && plain_text(-c).size() < plain_text(c).size()) {
         c = -c;
         body_ << "$-$\n";
     } else if (!first_) {
