@@ -35,14 +35,6 @@ int ModelSet::reference() const {
 
 // --- the term walk -----------------------------------------------------------
 
-GiNaC::ex term_value(TPDE& p, const Term& term) {
-    const Derivative& a = term.first;
-    const Derivative& b = term.second;
-    if (!term.product)
-        return p.data_r(a.q, a.t, a.x, a.y, a.z);
-    return p.data_r(a.q, a.t, a.x, a.y, a.z, b.q, b.t, b.x, b.y, b.z);
-}
-
 GiNaC::ex scale_factor(const Term& term, const GiNaC::symbol& dl, const GiNaC::symbol& dt) {
     const Derivative& a = term.first;
     int space = a.x + a.y + a.z;
