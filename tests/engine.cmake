@@ -1,3 +1,5 @@
 # derivation engine
 lbm_test(test_core)
 lbm_test(test_execute)
+target_link_libraries(test_core PRIVATE lbm_engine)
+target_link_libraries(test_execute PRIVATE lbm_engine)
