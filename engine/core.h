@@ -119,4 +119,8 @@ template <class Scheme> class CORE : public BASE {
     GiNaC::ex shifted_moment(const GiNaC::ex& m, const GiNaC::matrix& C, int i);
 };
 
-#include "engine/core_impl.h"
+// The bodies (engine/core_impl.h) are compiled once, in engine/core.cpp, for
+// the generator's three schemes; another scheme needs its line there.
+extern template class CORE<D1Q3_SRT<D1Q3_M1>>;
+extern template class CORE<D2Q5_SRT<D2Q5_M1>>;
+extern template class CORE<D2Q9_SRT<D2Q9_M1>>;

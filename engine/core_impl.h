@@ -1,4 +1,4 @@
-// Bodies of the CORE template; included at the end of engine/core.h.
+// Bodies of the CORE template; included only by engine/core.cpp.
 #pragma once
 
 #include <algorithm>

@@ -90,3 +90,5 @@ class BASE {
 // printf-style formatting into a string of whatever length it needs.
 std::string format_string(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string vformat_string(const char* fmt, va_list ap);
+// e in GiNaC's default output format, as the coefficient files hold it.
+std::string plain_text(const GiNaC::ex& e);

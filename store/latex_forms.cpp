@@ -1,4 +1,5 @@
-// LaTeX forms of one derivative (TPDE) and of one coefficient (BASE).
+// LaTeX forms of one derivative (TPDE) and of one coefficient (BASE), and the
+// plain text of an expression.
 #include <iostream>
 
 #include "store/tpde.h"
@@ -14,12 +15,6 @@ std::string without_arguments(std::string text) {
 std::string latex_text(const GiNaC::ex& e) {
     std::ostringstream os;
     os << GiNaC::latex << e;
-    return os.str();
-}
-
-std::string plain_text(const GiNaC::ex& e) {
-    std::ostringstream os;
-    os << GiNaC::dflt << e;
     return os.str();
 }
 
@@ -116,10 +111,16 @@ constexpr size_t max_rest_terms = 10;
 
 } // namespace
 
+std::string plain_text(const GiNaC::ex& e) {
+    std::ostringstream os;
+    os << GiNaC::dflt << e;
+    return os.str();
+}
+
 // --- derivatives ---------------------------------------------------------------
 
-std::string TPDE::derivative_tex(int q, int t, int x, int y, int z) {
-    const int n = t + x + y + z;
+std::string TPDE::derivative_tex(int q, int t_, int x_, int y_, int z_) {
+    const int n = t_ + x_ + y_ + z_;
     if (n == 0)
         return "";
     std::ostringstream os;
@@ -129,38 +130,38 @@ std::string TPDE::derivative_tex(int q, int t, int x, int y, int z) {
         os << "\\frac{ \\partial^" << n << " ";
     os << latex_text(fields[size_t(q)]) << "}"
        << "{";
-    order_part(os, "\\partial t", t);
-    order_part(os, "\\partial \\x", x);
-    order_part(os, "\\partial \\y", y);
-    order_part(os, "\\partial \\z", z);
+    order_part(os, "\\partial t", t_);
+    order_part(os, "\\partial \\x", x_);
+    order_part(os, "\\partial \\y", y_);
+    order_part(os, "\\partial \\z", z_);
     os << "}";
     return without_arguments(os.str());
 }
 
-std::string TPDE::derivative_tex_short(int q, int t, int x, int y, int z) {
-    if (t + x + y + z == 0)
+std::string TPDE::derivative_tex_short(int q, int t_, int x_, int y_, int z_) {
+    if (t_ + x_ + y_ + z_ == 0)
         return "";
     std::ostringstream os;
     os << "{";
-    order_part(os, "\\D_t", t);
-    order_part(os, "\\D_x", x);
-    order_part(os, "\\D_y", y);
-    order_part(os, "\\D_z", z);
+    order_part(os, "\\D_t", t_);
+    order_part(os, "\\D_x", x_);
+    order_part(os, "\\D_y", y_);
+    order_part(os, "\\D_z", z_);
     os << latex_text(fields[size_t(q)]) << "}";
     return without_arguments(os.str());
 }
 
-std::string TPDE::derivative_tex_multiindex(int q, int t, int x, int y, int z, int dim) {
+std::string TPDE::derivative_tex_multiindex(int q, int t_, int x_, int y_, int z_, int dim) {
     std::ostringstream os;
     switch (dim) {
     case 1:
-        os << "\\D_{(" << t << "," << x << ")}";
+        os << "\\D_{(" << t_ << "," << x_ << ")}";
         break;
     case 2:
-        os << "\\D_{(" << t << "," << x << "," << y << ")}";
+        os << "\\D_{(" << t_ << "," << x_ << "," << y_ << ")}";
         break;
     case 3:
-        os << "\\D_{(" << t << "," << x << "," << y << "," << z << ")}";
+        os << "\\D_{(" << t_ << "," << x_ << "," << y_ << "," << z_ << ")}";
         break;
     default:
         return "";

@@ -62,24 +62,24 @@ class TPDE : public BASE {
     TPDE& operator=(const TPDE&) = delete;
 
     // --- life cycle and access -----------------------------------------------
-    void allocate(std::vector<GiNaC::ex>& fields, int order, int mfco, GiNaC::symbol& t,
-                  GiNaC::symbol& x, GiNaC::symbol& y, GiNaC::symbol& z);
+    void allocate(std::vector<GiNaC::ex>& fields_in, int order_in, int mfco_in, GiNaC::symbol& t_in,
+                  GiNaC::symbol& x_in, GiNaC::symbol& y_in, GiNaC::symbol& z_in);
     void free();
     void copy(TPDE& src);
     void empty();
     void empty(GiNaC::ex* table);
     void empty(GiNaC::ex** table);
     void swap() { current = !current; }
-    long ind(int q, int t, int x, int y, int z) const {
+    long ind(int q, int t_, int x_, int y_, int z_) const {
         const int N = order + 1;
-        return t + N * (x + N * (y + N * (z + N * q)));
+        return t_ + N * (x_ + N * (y_ + N * (z_ + N * q)));
     }
     int64_t pair_key(long i, long j) const {
         return i <= j ? i + int64_t(table_size) * j : j + int64_t(table_size) * i;
     }
     int buf() const { return current ? 0 : 1; }
     int other() const { return current ? 1 : 0; }
-    GiNaC::ex data_r(int q, int t, int x, int y, int z);
+    GiNaC::ex data_r(int q, int t_, int x_, int y_, int z_);
     GiNaC::ex data_r(int q1, int t1, int x1, int y1, int z1, int q2, int t2, int x2, int y2,
                      int z2);
     GiNaC::ex& data_w(int q1, int t1, int x1, int y1, int z1, int q2, int t2, int x2, int y2,
@@ -153,13 +153,13 @@ class TPDE : public BASE {
     bool compare(TPDE& B);
     int ldegree(GiNaC::ex& v);
     int degree(GiNaC::ex& v);
-    bool nonzero_coeff(int q, int t, int x, int y, int z);
-    bool get_der_index(GiNaC::ex e, int& q, int& t, int& x, int& y, int& z);
+    bool nonzero_coeff(int q, int t_, int x_, int y_, int z_);
+    bool get_der_index(GiNaC::ex e, int& q, int& t_, int& x_, int& y_, int& z_);
 
     // --- differentiation and derivative replacement --------------------------
     void diff_worker(int dir);
     void diff(int dir, int n);
-    bool replace_der_by_expr(int q, int t, int x, int y, int z, TPDE& R);
+    bool replace_der_by_expr(int q, int t_, int x_, int y_, int z_, TPDE& R);
 
     // --- polynomial substitution ---------------------------------------------
     void subs_polynomial(GiNaC::ex v, TPDE& R, int version);
@@ -188,9 +188,9 @@ class TPDE : public BASE {
         __attribute__((format(printf, 4, 5)));
 
     // --- LaTeX forms and equation fragments ----------------------------------
-    std::string derivative_tex(int q, int t, int x, int y, int z);
-    std::string derivative_tex_short(int q, int t, int x, int y, int z);
-    std::string derivative_tex_multiindex(int q, int t, int x, int y, int z, int dim);
+    std::string derivative_tex(int q, int t_, int x_, int y_, int z_);
+    std::string derivative_tex_short(int q, int t_, int x_, int y_, int z_);
+    std::string derivative_tex_multiindex(int q, int t_, int x_, int y_, int z_, int dim);
     // Both write the fragment as a whole file; false (reported) when the
     // directories or the file cannot be made.
     bool save_tex(char const* dir, char const* sub, char const* fmt, ...)

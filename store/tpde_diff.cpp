@@ -133,9 +133,9 @@ void TPDE::diff(int dir, int n) {
 
 // The terms holding D, L_D D + Q_DD D^2 + sum_j Q_Dj D Dj, become
 // (L_D + sum_j Q_Dj Dj) R + Q_DD R^2, truncated by the store's product.
-bool TPDE::replace_der_by_expr(int q, int t, int x, int y, int z, TPDE& R) {
+bool TPDE::replace_der_by_expr(int q, int t_, int x_, int y_, int z_, TPDE& R) {
     assert(&R != this);
-    const long i = ind(q, t, x, y, z);
+    const long i = ind(q, t_, x_, y_, z_);
     product_map& prod = products[buf()];
     bool replaced = false;
 

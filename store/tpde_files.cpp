@@ -15,12 +15,6 @@
 
 namespace {
 
-std::string plain(const GiNaC::ex& e) {
-    std::ostringstream os;
-    os << GiNaC::dflt << e;
-    return os.str();
-}
-
 // GiNaC's parse messages carry a position (always line 0, column 0) and the
 // parser's source location; neither helps the reader of the message.
 std::string parse_reason(const std::exception& e) {
@@ -86,7 +80,7 @@ bool write_file(const std::string& path, const std::string& text) {
 std::string list_text(const GiNaC::lst& list) {
     std::string text;
     for (const GiNaC::ex& e : list)
-        text += plain(e) + "\n";
+        text += plain_text(e) + "\n";
     return text;
 }
 
@@ -131,7 +125,7 @@ std::string derivative_code(const Derivative& d) {
 }
 
 std::string derivative_label(const TPDE& p, const Derivative& d) {
-    return plain(p.fields[size_t(d.q)]) + "_" + derivative_code(d);
+    return plain_text(p.fields[size_t(d.q)]) + "_" + derivative_code(d);
 }
 
 std::string linear_file(const TPDE& p, const Derivative& d) {
@@ -144,7 +138,7 @@ std::string product_file(const TPDE& p, const Derivative& d1, const Derivative& 
 }
 
 std::string exported_text(const GiNaC::ex& c) {
-    return TPDE::replaceStringForExport(plain(c)) + "\n";
+    return TPDE::replaceStringForExport(plain_text(c)) + "\n";
 }
 
 // Removes every coefficient file of dir whose name is not in keep. Dot names

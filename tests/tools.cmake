@@ -12,3 +12,5 @@ foreach(t test_quenby test_pallisor test_reports_end_to_end)
     TOOLS_LATEX_DOCUMENT="${CMAKE_CURRENT_SOURCE_DIR}/fixtures/tools_document.tex")
   add_dependencies(${t} quenby pallisor)
 endforeach()
+# The end-to-end test runs the generator's engine too.
+target_link_libraries(test_reports_end_to_end PRIVATE lbm_engine)

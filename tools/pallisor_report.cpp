@@ -34,14 +34,6 @@ int ModelSet::reference() const {
 
 // --- the term walk -----------------------------------------------------------
 
-GiNaC::ex term_value(TPDE& p, const Term& term) {
-    const Derivative& a = term.first;
-    const Derivative& b = term.second;
-    if (!term.product)
-        return p.data_r(a.q, a.t, a.x, a.y, a.z);
-    return p.data_r(a.q, a.t, a.x, a.y, a.z, b.q, b.t, b.x, b.y, b.z);
-}
-
 GiNaC::ex scale_factor(const Term& term, const GiNaC::symbol& dl, const GiNaC::symbol& dt) {
     const Derivative& a = term.first;
     int space = a.x + a.y + a.z;
@@ -65,12 +57,6 @@ bool same_in_all(ModelSet& models, const Term& term) {
 // --- the LaTeX text of one equation --------------------------------------------
 
 namespace {
-
-std::string plain(const GiNaC::ex& e) {
-    std::ostringstream os;
-    os << GiNaC::dflt << e;
-    return os.str();
-}
 
 bool is_one(const GiNaC::ex& e) {
     return e.is_equal(GiNaC::ex(1));
@@ -114,7 +100,7 @@ void ComparisonText::same_term(TPDE& ref, const Term& term, GiNaC::ex c, const G
         return;
     // A product or power is shown negated when its negation reads shorter;
     // a sum keeps its signs inside.
-    if (!GiNaC::is_a<GiNaC::add>(c) && plain(-c).size() < plain(c).size()) {
+    if (!GiNaC::is_a<GiNaC::add>(c) && plain_text(-c).size() < plain_text(c).size()) {
         c = -c;
         body_ << "$-$\n";
     } else if (!first_) {

@@ -2,14 +2,15 @@
 // collision models, compared coefficient by coefficient in LaTeX.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <ginac/ginac.h>
 
+#include "store/term_walk.h"
 #include "store/tpde.h"
 
 // --- models ------------------------------------------------------------------
@@ -38,24 +39,12 @@ struct ModelSet {
 
 // --- the term walk -----------------------------------------------------------
 
-// A linear term (first only) or the product first x second, the pair taken in
-// the order the walk meets it.
-struct Term {
-    Derivative first;
-    Derivative second;
-    bool product;
-};
-
-// Term walk over the reference store's derivatives: term order b = 1..2 order;
-// first derivative's order v = 1..order, its orders with z outermost and t
-// innermost; the linear terms of order b = v for every field; then the
-// products with a second derivative of order w = b - v in the same nesting,
-// only while b <= mfco, the second field outer and the first field inner.
-template <class F> void for_each_term(const TPDE& ref, int mfco, F&& f);
-
-// The term's value in store p, looked up as the walk gives it (a product
-// under ind(first) + table_size ind(second), unsorted): 0 when absent.
-GiNaC::ex term_value(TPDE& p, const Term& term);
+// The comparison's walk over the reference store's terms: the term walk with
+// z outermost, products only while their order is at most mfco. Every term is
+// met, also one whose value is 0 in every model.
+template <class F> void for_each_term(const TPDE& ref, int mfco, F&& f) {
+    for_each_term(ref, Nesting::z_outermost, mfco, std::forward<F>(f));
+}
 
 // dl^(spatial orders) dt^(time orders - 1) of the term: 1 exactly for the
 // first time derivatives.
@@ -114,38 +103,3 @@ std::string comparison_text(ModelSet& models, int eq, const std::string& label_p
 // has any equation, and report_failure at the end when something could not be
 // read or written.
 void pallisor(char const* prefix, char const* suffix, int order, int mfco, bool hyperref);
-
-// --- template bodies -----------------------------------------------------------
-
-template <class F> void for_each_term(const TPDE& ref, int mfco, F&& f) {
-    // One entry per multi-index (field 0 of the store's walk), in the term
-    // walk's nesting: by total order, then z, y, x, t.
-    std::vector<Derivative> orders;
-    for (const Derivative& d : ref.walk())
-        if (d.q == 0)
-            orders.push_back(d);
-    std::stable_sort(orders.begin(), orders.end(), [](const Derivative& a, const Derivative& b) {
-        return std::array<int, 5>{a.n, a.z, a.y, a.x, a.t} <
-               std::array<int, 5>{b.n, b.z, b.y, b.x, b.t};
-    });
-    auto of_field = [&](Derivative d, int q) {
-        d.q = q;
-        d.i = ref.ind(q, d.t, d.x, d.y, d.z);
-        return d;
-    };
-    for (int b = 1; b <= 2 * ref.order; ++b)
-        for (const Derivative& d1 : orders) {
-            if (d1.n == b)
-                for (int q = 0; q < ref.field_count; ++q)
-                    f(Term{of_field(d1, q), Derivative{}, false});
-            if (b > mfco)
-                continue;
-            for (const Derivative& d2 : orders) {
-                if (d1.n + d2.n != b)
-                    continue;
-                for (int q2 = 0; q2 < ref.field_count; ++q2)
-                    for (int q1 = 0; q1 < ref.field_count; ++q1)
-                        f(Term{of_field(d1, q1), of_field(d2, q2), true});
-            }
-        }
-}
