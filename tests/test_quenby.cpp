@@ -63,6 +63,13 @@ CapturedRun run_quenby(const char* dir) {
     return r;
 }
 
+// Of a run of pde_00 to pde_02 whose pde_01 could not be read.
+void expect_fragments_of_0_and_2_only() {
+    EXPECT_TRUE(fs::exists("run/spatial_EPDE/pde_00.tex"));
+    EXPECT_FALSE(fs::exists("run/spatial_EPDE/pde_01.tex"));
+    EXPECT_TRUE(fs::exists("run/spatial_EPDE/pde_02.tex"));
+}
+
 } // namespace
 
 TEST(Quenby, OneFragmentPerEquationReadBackWithinTheProductOrder) {
@@ -78,9 +85,7 @@ TEST(Quenby, OneFragmentPerEquationReadBackWithinTheProductOrder) {
     const CapturedRun r = run_quenby("run");
     EXPECT_EQ(r.error, "");
     EXPECT_EQ(r.out, "working on run/pde_00\nworking on run/pde_02\n");
-    EXPECT_TRUE(fs::exists("run/spatial_EPDE/pde_00.tex"));
-    EXPECT_FALSE(fs::exists("run/spatial_EPDE/pde_01.tex"));
-    EXPECT_TRUE(fs::exists("run/spatial_EPDE/pde_02.tex"));
+    expect_fragments_of_0_and_2_only();
     EXPECT_FALSE(fs::exists("run/spatial_EPDE/pde_04.tex"));
 
     // The fragments show the terms of the same equations held with mfco 2:
@@ -127,9 +132,7 @@ TEST(Quenby, UnreadableEquationIsReportedAndTheOthersWritten) {
     EXPECT_EQ(r.error, "could not read run/pde_01: no fragment written for it");
     EXPECT_NE(err.find("run/pde_01/coef_1"), std::string::npos) << err;
     EXPECT_EQ(count_of(r.out, "working on "), 3);
-    EXPECT_TRUE(fs::exists("run/spatial_EPDE/pde_00.tex"));
-    EXPECT_FALSE(fs::exists("run/spatial_EPDE/pde_01.tex"));
-    EXPECT_TRUE(fs::exists("run/spatial_EPDE/pde_02.tex"));
+    expect_fragments_of_0_and_2_only();
 }
 
 TEST(Quenby, FragmentThatCannotBeWrittenIsReported) {
@@ -243,9 +246,7 @@ TEST(QuenbyProgram, EveryBrokenEntryFailsItsEquationOnly) {
         const std::string named = k.name.empty() ? "run/pde_01" : "run/pde_01/" + k.name;
         EXPECT_EQ(r.err, "quenby: " + named + ": " + k.reason +
                              "\nquenby: could not read run/pde_01: no fragment written for it\n");
-        EXPECT_TRUE(fs::exists("run/spatial_EPDE/pde_00.tex"));
-        EXPECT_FALSE(fs::exists("run/spatial_EPDE/pde_01.tex"));
-        EXPECT_TRUE(fs::exists("run/spatial_EPDE/pde_02.tex"));
+        expect_fragments_of_0_and_2_only();
     }
 }
 
