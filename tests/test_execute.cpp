@@ -1,7 +1,11 @@
 // Whole derivations through execute at reduced orders, read back from the
 // written coefficient files and checked against the known equivalent
 // equations: advection-diffusion with diffusivity cs^2 (1/o - 1/2) dl^2/dt,
-// mass conservation, and the viscosity of the D2Q9 momentum equation.
+// mass conservation, and the viscosity of the D2Q9 momentum equation; every
+// coefficient, products of two derivatives among them, against an independent
+// expansion (reference_expansion.h); the second-order terms, products
+// included, derived by hand; and runs with mfco below order against those with
+// mfco = order.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/execute.h"
+#include "reference_expansion.h"
 #include "store/problems.h"
 #include "test_support.h"
 
@@ -40,13 +45,16 @@ Workspace& workspace() {
     return w;
 }
 
-// The result directory of a run, derived on first use.
-template <class Scheme> std::string derived(int pde_type, int order, bool do_subs = false) {
+// The result directory of a run, derived on first use; mfco is order unless given.
+template <class Scheme>
+std::string derived(int pde_type, int order, bool do_subs = false, int mfco = -1) {
     Workspace& w = workspace();
+    if (mfco < 0)
+        mfco = order;
     const std::string dir =
-        result_dir_name(pde_type, lattice_word<Scheme>::value, order, order, do_subs);
+        result_dir_name(pde_type, lattice_word<Scheme>::value, order, mfco, do_subs);
     if (w.done.insert(dir).second)
-        execute<Scheme>(pde_type, order, order, do_subs);
+        execute<Scheme>(pde_type, order, mfco, do_subs);
     return dir;
 }
 
@@ -363,6 +371,402 @@ TEST(NavierStokesD2Q9, MomentumEquationHasTheKnownViscosity) {
                         "x-momentum equation");
 }
 
+// --- product coefficients and the product order mfco -------------------------------
+
+namespace {
+
+using reference::Atom;
+using reference::Monomial;
+
+// Every derivative of the four fields rho, u, v, w (numbers 0 to 3) of total
+// order 1 to N, in all four coordinates.
+std::vector<Atom> derivatives_to(int N) {
+    std::vector<Atom> all;
+    for (int q = 0; q < 4; ++q)
+        for (int n = 1; n <= N; ++n)
+            for (int t = 0; t <= n; ++t)
+                for (int x = 0; x <= n - t; ++x)
+                    for (int y = 0; y <= n - t - x; ++y)
+                        all.push_back({q, t, x, y, n - t - x - y});
+    return all;
+}
+
+std::string name_of(const Atom& a) {
+    static const char* field[4] = {"rho", "u", "v", "w"};
+    std::string s = field[a.q];
+    if (a.order() > 0)
+        s += "_" + std::string(size_t(a.t), 't') + std::string(size_t(a.x), 'x') +
+             std::string(size_t(a.y), 'y') + std::string(size_t(a.z), 'z');
+    return s;
+}
+
+std::string name_of(const Monomial& m) {
+    std::string s = m.empty() ? "1" : "";
+    for (const Atom& a : m)
+        s += (s.empty() ? "" : " * ") + name_of(a);
+    return s;
+}
+
+ex linear_of(TPDE& T, const Atom& a) {
+    return T.data_r(a.q, a.t, a.x, a.y, a.z);
+}
+
+// The coefficient of the product a b, in either order of the two.
+ex product_of(TPDE& T, const Atom& a, const Atom& b) {
+    const long i = T.ind(a.q, a.t, a.x, a.y, a.z), j = T.ind(b.q, b.t, b.x, b.y, b.z);
+    const TPDE::product_map& m = T.products[T.buf()];
+    const auto it = m.find(T.pair_key(i, j));
+    return it == m.end() ? ex(0) : it->second;
+}
+
+// The coefficient files of an equation directory by name: whether the file is
+// a product's (coef_A__X__B) and the total order of its derivative(s), read
+// from the name (one letter t, x, y or z per order after the last "_").
+struct CoefFile {
+    bool product;
+    int order;
+};
+
+std::map<std::string, CoefFile> coefficient_files(const std::string& eq_dir) {
+    std::map<std::string, CoefFile> files;
+    auto code_length = [](const std::string& part) {
+        return int(part.size() - part.rfind('_') - 1);
+    };
+    for (const auto& e : fs::directory_iterator(eq_dir)) {
+        const std::string name = e.path().filename().string();
+        if (name == "coef_1")
+            continue;
+        const size_t X = name.find("__X__");
+        if (X == std::string::npos)
+            files[name] = {false, code_length(name)};
+        else
+            files[name] = {true, code_length(name.substr(0, X)) + code_length(name.substr(X + 5))};
+    }
+    return files;
+}
+
+int conserved_count(int pde_type, int d) {
+    return pde_type == NSE ? d + 1 : 1;
+}
+
+// Every coefficient of the equations of a run against the reference expansion
+// (tests/reference_expansion.h), derived anew from the scheme: the part
+// without derivatives, every linear coefficient, every product of combined
+// order up to mfco, and no product above; and the equation directory holds
+// one product file per non-zero product. Returns the number of non-zero
+// products checked.
+template <class Scheme>
+size_t expect_reference(const std::string& dir, int pde_type, int order, int mfco = -1) {
+    if (mfco < 0)
+        mfco = order;
+    Equation<Scheme> E(dir + "/pde_00", order);
+    const reference::Expansion<Scheme> R(E.s, pde_type, order);
+    const std::vector<Atom> all = derivatives_to(order);
+    size_t checked = 0;
+    for (int i = 0; i < conserved_count(pde_type, E.s.d); ++i) {
+        const std::string eq = dir + format_string("/pde_%02d", i);
+        TPDE other;
+        if (i > 0)
+            E.read(other, eq, order);
+        TPDE& T = i == 0 ? E.T : other;
+        std::map<Monomial, ex> expected = R.equation(i, E.rho, E.u, E.v, E.w);
+        // The reference value of m, once; 0 above mfco.
+        auto take = [&](Monomial m) {
+            std::sort(m.begin(), m.end());
+            const auto it = expected.find(m);
+            if (it == expected.end())
+                return ex(0);
+            const ex v = it->second;
+            expected.erase(it);
+            return m.size() == 2 && reference::grade(m) > mfco ? ex(0) : v;
+        };
+        auto expect = [&](const ex& got, const Monomial& m) {
+            const ex want = take(m);
+            EXPECT_TRUE(same(got, want))
+                << eq << ", " << name_of(m) << ": got " << got << ", expected " << want;
+            return !want.is_zero();
+        };
+        expect(T.abs_term, {});
+        for (const Atom& a : all)
+            expect(linear_of(T, a), {a});
+        size_t products = 0;
+        for (size_t a = 0; a < all.size(); ++a)
+            for (size_t b = a; b < all.size(); ++b)
+                if (all[a].order() + all[b].order() <= order &&
+                    expect(product_of(T, all[a], all[b]), {all[a], all[b]}))
+                    ++products;
+        for (const auto& [m, v] : expected)
+            EXPECT_TRUE(v.is_zero()) << eq << ": the reference has " << name_of(m) << " = " << v;
+        size_t files = 0;
+        for (const auto& [name, f] : coefficient_files(eq))
+            files += f.product;
+        EXPECT_EQ(files, products) << eq << ": product files";
+        checked += products;
+    }
+    return checked;
+}
+
+} // namespace
+
+// Every coefficient, products among them, against the reference expansion.
+TYPED_TEST(AdvectionDiffusion, EveryCoefficientMatchesTheReferenceExpansion) {
+    using S = typename TypeParam::S;
+    EXPECT_GT(expect_reference<S>(derived<S>(ADE, TypeParam::order), ADE, TypeParam::order), 0u);
+}
+
+template <class Scheme, int Order> struct NseRun {
+    using S = Scheme;
+    static constexpr int order = Order;
+};
+template <class Run> class NavierStokesRun : public ::testing::Test {};
+using NseRuns = ::testing::Types<NseRun<D1Q3_SRT<D1Q3_M1>, 2>, NseRun<D1Q3_SRT<D1Q3_M1>, 3>,
+                                 NseRun<D2Q9_SRT<D2Q9_M1>, 2>, NseRun<D2Q9_SRT<D2Q9_M1>, 3>>;
+TYPED_TEST_SUITE(NavierStokesRun, NseRuns);
+
+TYPED_TEST(NavierStokesRun, EveryCoefficientMatchesTheReferenceExpansion) {
+    using S = typename TypeParam::S;
+    EXPECT_GT(expect_reference<S>(derived<S>(NSE, TypeParam::order), NSE, TypeParam::order), 0u);
+}
+
+// --- second-order equations by hand ---------------------------------------------------
+//
+// With D_i = dt d_t + dl c_i d_x and f = f_eq - tau D f_eq + O(2), tau = 1/o, the
+// conserved moments of the scheme obey, with h = tau - 1/2,
+//   sum_i M(c, i) [D_i f_eq,i - h D_i^2 f_eq,i] = O(3);
+// d_t^2 of the conserved fields is put in from the first-order (Euler) equations.
+
+namespace {
+
+enum { RHO = 0, U = 1, V = 2 };
+
+// The derivative of field q by the letters of code, e.g. D(U, "tx") = d_t d_x u.
+Atom D(int q, const char* code) {
+    Atom a{q, 0, 0, 0, 0};
+    for (const char* c = code; *c; ++c)
+        a = a.raised(*c == 't' ? 0 : *c == 'x' ? 1 : *c == 'y' ? 2 : 3);
+    return a;
+}
+
+struct Term {
+    Monomial m; // one derivative (a linear coefficient) or two (a product)
+    ex expected;
+};
+
+void expect_terms(TPDE& T, const std::vector<Term>& table, const std::string& eq) {
+    for (const Term& c : table) {
+        const ex got = c.m.size() == 1 ? linear_of(T, c.m[0]) : product_of(T, c.m[0], c.m[1]);
+        EXPECT_TRUE(same(got, c.expected))
+            << eq << ", " << name_of(c.m) << ": got " << got << ", expected " << c.expected;
+    }
+}
+
+} // namespace
+
+// D1Q3 advection-diffusion, velocity u(t, x) given:
+//   d_t rho + (dl/dt) d_x(rho u)
+//     = h (dl^2/dt) d_x(cs^2 d_x rho + rho u d_x u) + h dl d_x(rho d_t u).
+// Its terms of combined order 2 are the same at order 3: no step of the
+// derivation lowers the total order of a term.
+TEST(AdvectionDiffusionD1Q3, SecondOrderTermsByHand) {
+    using S = D1Q3_SRT<D1Q3_M1>;
+    for (int order : {2, 3}) {
+        const std::string dir = derived<S>(ADE, order);
+        Equation<S> E(dir + "/pde_00", order);
+        const ex dl = E.s.dl, dt = E.s.dt, cs = E.s.cs, rho = E.rho, u = E.u;
+        const ex h = 1 / ex(E.s.omega) - ex(1) / 2;
+        const ex K = h * dl * dl / dt;
+        expect_terms(E.T,
+                     {{{D(RHO, "x"), D(U, "t")}, -h * dl},
+                      {{D(RHO, "x"), D(U, "x")}, -K * u},
+                      {{D(U, "x"), D(U, "x")}, -K * rho},
+                      {{D(RHO, "x"), D(RHO, "x")}, 0},
+                      {{D(U, "t"), D(U, "x")}, 0},
+                      {{D(U, "t"), D(U, "t")}, 0},
+                      {{D(RHO, "t"), D(U, "x")}, 0},
+                      {{D(U, "tx")}, -h * rho * dl},
+                      {{D(U, "xx")}, -K * rho * u},
+                      {{D(RHO, "xx")}, -K * cs * cs},
+                      {{D(U, "tt")}, 0},
+                      {{D(U, "t")}, 0}},
+                     dir);
+    }
+}
+
+// D1Q3 Navier-Stokes, K = h dl^2/dt: no second-order term in the density
+// equation, and in the momentum equation (c^3 = c on the lattice)
+//   d_t(rho u) + (dl/dt) d_x(rho u^2 + cs^2 rho)
+//     = K d_x[u (1 - u^2 - 3 cs^2) d_x rho + rho (1 - 3 u^2 - cs^2) d_x u].
+TEST(NavierStokesD1Q3, SecondOrderTermsByHand) {
+    using S = D1Q3_SRT<D1Q3_M1>;
+    for (int order : {2, 3}) {
+        const std::string dir = derived<S>(NSE, order);
+        Equation<S> E(dir + "/pde_00", order);
+        TPDE M;
+        E.read(M, dir + "/pde_01", order);
+        const ex dl = E.s.dl, dt = E.s.dt, cs = E.s.cs, rho = E.rho, u = E.u;
+        const ex K = (1 / ex(E.s.omega) - ex(1) / 2) * dl * dl / dt;
+        expect_terms(E.T,
+                     {{{D(RHO, "x"), D(U, "x")}, 0},
+                      {{D(U, "x"), D(U, "x")}, 0},
+                      {{D(RHO, "x"), D(RHO, "x")}, 0},
+                      {{D(RHO, "xx")}, 0},
+                      {{D(U, "xx")}, 0}},
+                     dir + "/pde_00");
+        expect_terms(M,
+                     {{{D(RHO, "x"), D(U, "x")}, -2 * K * (1 - 3 * u * u - 2 * cs * cs)},
+                      {{D(U, "x"), D(U, "x")}, 6 * K * rho * u},
+                      {{D(RHO, "x"), D(RHO, "x")}, 0},
+                      {{D(RHO, "xx")}, -K * u * (1 - u * u - 3 * cs * cs)},
+                      {{D(U, "xx")}, -K * rho * (1 - 3 * u * u - cs * cs)},
+                      {{D(RHO, "x")}, (u * u + cs * cs) * dl / dt},
+                      {{D(U, "x")}, 2 * rho * u * dl / dt}},
+                     dir + "/pde_01");
+    }
+}
+
+// D2Q5 advection-diffusion, (u, v) given; the lattice has no cx cy moment:
+//   d_t rho + (dl/dt) div(rho u) = h dl div(rho d_t u) + K [cs^2 lap rho
+//     + d_x(rho u d_x u - u d_y(rho v)) + d_y(rho v d_y v - v d_x(rho u))].
+TEST(AdvectionDiffusionD2Q5, SecondOrderTermsByHand) {
+    using S = D2Q5_SRT<D2Q5_M1>;
+    for (int order : {2, 3}) {
+        const std::string dir = derived<S>(ADE, order);
+        Equation<S> E(dir + "/pde_00", order);
+        const ex dl = E.s.dl, dt = E.s.dt, cs = E.s.cs, rho = E.rho, u = E.u, v = E.v;
+        const ex h = 1 / ex(E.s.omega) - ex(1) / 2;
+        const ex K = h * dl * dl / dt;
+        expect_terms(E.T,
+                     {{{D(RHO, "x"), D(U, "t")}, -h * dl},   {{D(RHO, "y"), D(V, "t")}, -h * dl},
+                      {{D(RHO, "x"), D(V, "t")}, 0},         {{D(RHO, "x"), D(U, "x")}, -K * u},
+                      {{D(U, "x"), D(U, "x")}, -K * rho},    {{D(RHO, "y"), D(V, "y")}, -K * v},
+                      {{D(V, "y"), D(V, "y")}, -K * rho},    {{D(RHO, "y"), D(U, "x")}, 2 * K * v},
+                      {{D(RHO, "x"), D(V, "y")}, 2 * K * u}, {{D(U, "x"), D(V, "y")}, 2 * K * rho},
+                      {{D(RHO, "y"), D(V, "x")}, K * u},     {{D(RHO, "x"), D(U, "y")}, K * v},
+                      {{D(U, "y"), D(V, "x")}, 0},           {{D(RHO, "x"), D(RHO, "y")}, 0},
+                      {{D(U, "y"), D(U, "y")}, 0},           {{D(U, "x"), D(U, "y")}, 0},
+                      {{D(RHO, "xy")}, 2 * K * u * v},       {{D(RHO, "xx")}, -K * cs * cs},
+                      {{D(U, "xx")}, -K * rho * u},          {{D(U, "xy")}, K * rho * v},
+                      {{D(V, "xy")}, K * rho * u},           {{D(U, "yy")}, 0},
+                      {{D(U, "tx")}, -h * dl * rho},         {{D(V, "ty")}, -h * dl * rho}},
+                     dir);
+    }
+}
+
+// --- the product order mfco -------------------------------------------------------------
+//
+// Every step of the derivation keeps or raises the total order of a term:
+// differentiation raises it, a product adds the orders of its factors, the
+// coefficients (fields, symbols) carry no order, a derivative is only ever
+// replaced by an expression whose terms are of its own order or more (a
+// derivative of a row or of a time-derivative level, which has no term without
+// derivatives), and a non-conserved field inside a coefficient by its row,
+// whose terms are of order 0 or more. So the terms of total order <= n of every
+// store are made from terms of total order <= n alone, and a run with
+// mfco < order must agree with the run with mfco = order in every linear
+// coefficient and in every product of combined order <= mfco, and hold no
+// product above mfco.
+
+namespace {
+
+template <class Scheme> void expect_graded_truncation(int pde_type, int order, int mfco) {
+    const std::string full = derived<Scheme>(pde_type, order);
+    const std::string cut = derived<Scheme>(pde_type, order, false, mfco);
+    ASSERT_NE(cut, full);
+    Equation<Scheme> E(full + "/pde_00", order);
+    const std::vector<Atom> all = derivatives_to(order);
+    size_t kept = 0, dropped = 0;
+    for (int i = 0; i < conserved_count(pde_type, E.s.d); ++i) {
+        const std::string name = format_string("/pde_%02d", i);
+        // The files: those of the full run but the products above mfco.
+        const auto full_files = coefficient_files(full + name);
+        const auto cut_files = coefficient_files(cut + name);
+        for (const auto& [file, f] : full_files) {
+            const bool kept_file = !f.product || f.order <= mfco;
+            EXPECT_EQ(cut_files.count(file), kept_file ? 1u : 0u)
+                << cut << name << "/" << file
+                << (kept_file ? " is missing" : ": a product above mfco is there");
+        }
+        for (const auto& [file, f] : cut_files) {
+            EXPECT_EQ(full_files.count(file), 1u)
+                << cut << name << "/" << file << " is not in " << full << name;
+            EXPECT_FALSE(f.product && f.order > mfco)
+                << cut << name << "/" << file << ": a product above mfco";
+        }
+        // The values.
+        TPDE F, C;
+        E.read(F, full + name, order);
+        E.read(C, cut + name, order);
+        EXPECT_TRUE(same(C.abs_term, F.abs_term)) << cut << name;
+        for (const Atom& a : all)
+            EXPECT_TRUE(same(linear_of(C, a), linear_of(F, a)))
+                << cut << name << ", " << name_of(Monomial{a}) << ": " << linear_of(C, a)
+                << " against " << linear_of(F, a);
+        for (size_t a = 0; a < all.size(); ++a)
+            for (size_t b = a; b < all.size(); ++b) {
+                const int n = all[a].order() + all[b].order();
+                if (n > order)
+                    continue;
+                const ex c = product_of(C, all[a], all[b]), f = product_of(F, all[a], all[b]);
+                const std::string what = cut + name + ", " + name_of(Monomial{all[a], all[b]});
+                if (n <= mfco) {
+                    EXPECT_TRUE(same(c, f)) << what << ": " << c << " against " << f;
+                    kept += !f.is_zero();
+                } else {
+                    EXPECT_TRUE(c.is_zero()) << what << ": " << c;
+                    dropped += !f.is_zero();
+                }
+            }
+    }
+    // Both sides of the cut are there to compare.
+    if (mfco >= 2) {
+        EXPECT_GT(kept, 0u) << cut;
+    }
+    EXPECT_GT(dropped, 0u) << cut;
+    // The run says what it was given.
+    const auto logs = log_files(cut);
+    ASSERT_EQ(logs.size(), 1u) << cut;
+    const auto lines = lines_of(logs[0]);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.front().find(format_string("order=%d mfco=%d ", order, mfco)),
+              std::string::npos)
+        << lines.front();
+}
+
+} // namespace
+
+TEST(ProductOrder, D1Q3AdvectionDiffusionOrder3) {
+    using S = D1Q3_SRT<D1Q3_M1>;
+    for (int mfco : {1, 2}) {
+        expect_graded_truncation<S>(ADE, 3, mfco);
+        expect_reference<S>(derived<S>(ADE, 3, false, mfco), ADE, 3, mfco);
+    }
+}
+
+// The one order-4 derivation of the tests (and its mfco 2 twin, fast): the
+// products of combined order 3 and 4 against the reference, and the cut.
+TEST(ProductOrder, D1Q3AdvectionDiffusionOrder4) {
+    using S = D1Q3_SRT<D1Q3_M1>;
+    EXPECT_GT(expect_reference<S>(derived<S>(ADE, 4), ADE, 4), 0u);
+    expect_graded_truncation<S>(ADE, 4, 2);
+    expect_reference<S>(derived<S>(ADE, 4, false, 2), ADE, 4, 2);
+}
+
+TEST(ProductOrder, D1Q3NavierStokesOrder3) {
+    using S = D1Q3_SRT<D1Q3_M1>;
+    expect_graded_truncation<S>(NSE, 3, 2);
+    expect_reference<S>(derived<S>(NSE, 3, false, 2), NSE, 3, 2);
+}
+
+TEST(ProductOrder, D2Q5AdvectionDiffusionOrder3) {
+    using S = D2Q5_SRT<D2Q5_M1>;
+    expect_graded_truncation<S>(ADE, 3, 2);
+}
+
+TEST(ProductOrder, D2Q9NavierStokesOrder3) {
+    using S = D2Q9_SRT<D2Q9_M1>;
+    expect_graded_truncation<S>(NSE, 3, 2);
+}
+
 // --- the result directory and its log ---------------------------------------------
 
 namespace {
@@ -547,7 +951,7 @@ size_t expect_whole_and_same(const std::string& dir, const std::string& referenc
     return coefficients;
 }
 
-size_t coefficient_files(const std::string& dir) {
+size_t count_coefficient_files(const std::string& dir) {
     size_t n = 0;
     for (const std::string& f : tree(dir))
         n += f.rfind("pde_", 0) == 0 ? 1 : 0;
@@ -621,7 +1025,7 @@ TEST(ResultFiles, FullDiskLeavesOnlyWholeFiles) {
     const std::string dir = result_dir_name(NSE, "d2q9", 2, 2, false);
     const size_t kept = expect_whole_and_same<S>(dir, reference);
     EXPECT_GT(kept, 0u);
-    EXPECT_LT(kept, coefficient_files(reference));
+    EXPECT_LT(kept, count_coefficient_files(reference));
 }
 
 // Two derivations started at once into one result directory leave every file
@@ -651,5 +1055,5 @@ TEST(ResultFiles, TwoRunsAtOnceLeaveOneWholeResult) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     EXPECT_EQ(log_files(dir).size(), 2u);
-    EXPECT_EQ(expect_whole_and_same<S>(dir, reference), coefficient_files(reference));
+    EXPECT_EQ(expect_whole_and_same<S>(dir, reference), count_coefficient_files(reference));
 }
