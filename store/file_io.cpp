@@ -80,16 +80,12 @@ bool write_whole_file(const std::string& path, const std::string& text) {
     const size_t slash = path.rfind('/');
     const std::string dir = slash == std::string::npos ? "" : path.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string tmpl = dir + "." + base + ".XXXXXX";
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-
-    const int fd = mkostemp(name.data(), O_CLOEXEC);
+    std::string tmp = dir + "." + base + ".XXXXXX";
+    const int fd = mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) {
         problems::file(path, errno);
         return false;
     }
-    const std::string tmp(name.data());
     bool ok = fchmod(fd, new_file_mode()) == 0 && write_all(fd, text.data(), text.size());
     int err = errno;
     if (::close(fd) != 0 && ok) {
@@ -148,6 +144,13 @@ bool is_directory(const std::string& path, std::string& reason) {
         return true;
     reason = std::strerror(ENOTDIR);
     return false;
+}
+
+Entry directory(const std::string& path, std::string& reason) {
+    int err = 0;
+    if (entry(path, err) == Entry::absent)
+        return Entry::absent;
+    return is_directory(path, reason) ? Entry::present : Entry::unusable;
 }
 
 bool remove_file(const std::string& path) {

@@ -31,6 +31,10 @@ Entry entry(const std::string& path, int& err);
 // why the name is not one.
 bool is_directory(const std::string& path, std::string& reason);
 
+// Where a directory is expected: absent when nothing of that name exists,
+// present for a directory, unusable for anything else (reason says why).
+Entry directory(const std::string& path, std::string& reason);
+
 // Removes the file path; a name that does not exist is no failure. A
 // directory of that name is left alone and reported.
 bool remove_file(const std::string& path);

@@ -72,11 +72,6 @@ bool read_coefficient(const std::string& path, GiNaC::parser& reader, GiNaC::ex&
     return false;
 }
 
-// Writes text into path as a whole file.
-bool write_file(const std::string& path, const std::string& text) {
-    return file_io::write_whole_file(path, text);
-}
-
 std::string list_text(const GiNaC::lst& list) {
     std::string text;
     for (const GiNaC::ex& e : list)
@@ -100,16 +95,17 @@ GiNaC::ex BASE::load_ex(const std::string& path, GiNaC::parser& reader) {
 
 bool BASE::dump_lst(const char* dir, const char* sub, const char* name, int n, GiNaC::lst& list,
                     bool /*flag*/) {
-    const bool ok = file_io::make_directory(dir) &&
-                    file_io::make_directory(format_string("%s/%s", dir, sub)) &&
-                    write_file(format_string("%s/%s/%s_%d", dir, sub, name, n), list_text(list));
+    const bool ok =
+        file_io::make_directory(dir) && file_io::make_directory(format_string("%s/%s", dir, sub)) &&
+        file_io::write_whole_file(format_string("%s/%s/%s_%d", dir, sub, name, n), list_text(list));
     list.remove_all();
     return ok;
 }
 
 bool BASE::dump_lst(const char* dir, const char* name, int n, GiNaC::lst& list, bool /*flag*/) {
-    const bool ok = file_io::make_directory(dir) &&
-                    write_file(format_string("%s/%s_%d", dir, name, n), list_text(list));
+    const bool ok =
+        file_io::make_directory(dir) &&
+        file_io::write_whole_file(format_string("%s/%s_%d", dir, name, n), list_text(list));
     list.remove_all();
     return ok;
 }
@@ -189,7 +185,7 @@ bool TPDE::save(char const* dir, char const* fmt, ...) {
     std::set<std::string> written;
     auto write = [&](const std::string& file, const GiNaC::ex& c) {
         written.insert(file);
-        ok = write_file(eq_dir + "/" + file, exported_text(c)) && ok;
+        ok = file_io::write_whole_file(eq_dir + "/" + file, exported_text(c)) && ok;
     };
     if (!abs_term.is_zero())
         write("coef_1", abs_term);
@@ -211,16 +207,17 @@ bool TPDE::save(char const* dir, char const* fmt, ...) {
 
 bool TPDE::load(char const* dir, std::map<std::string, GiNaC::ex>& table) {
     const std::string eq_dir(dir);
-    int err = 0;
-    if (file_io::entry(eq_dir, err) == file_io::Entry::absent) {
+    std::string reason;
+    switch (file_io::directory(eq_dir, reason)) {
+    case file_io::Entry::absent:
         std::cerr << eq_dir << " not found" << std::endl;
         problems::count();
         return false;
-    }
-    std::string reason;
-    if (!file_io::is_directory(eq_dir, reason)) {
+    case file_io::Entry::unusable:
         problems::file(eq_dir, reason);
         return false;
+    case file_io::Entry::present:
+        break;
     }
     // One parser for the whole directory: an unknown name is one symbol in
     // every file of this call.
@@ -302,5 +299,6 @@ bool TPDE::save_raw(char const* dir, char const* sub, char const* fmt, ...) {
     std::ostringstream os;
     os << GiNaC::dflt << raw() << "\n\n";
     print(os);
-    return write_file(format_string("%s/%s/%s_raw", dir, sub, name.c_str()), os.str());
+    return file_io::write_whole_file(format_string("%s/%s/%s_raw", dir, sub, name.c_str()),
+                                     os.str());
 }

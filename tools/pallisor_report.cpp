@@ -199,20 +199,22 @@ std::string comparison_text(ModelSet& models, int eq, const std::string& label_p
 
 namespace {
 
-// Where the result directory run holds equation eq: its path, or "" when the
-// run has no such equation. A run or equation that exists in a form that
-// cannot be a result directory is reported and found broken.
+// Whether the result directory run holds equation eq, whose path is then
+// set. A run that exists but is no directory is reported and found broken.
 enum class Found { no, yes, broken };
 Found find_equation(const std::string& run, int eq, std::string& path) {
-    int err = 0;
-    if (file_io::entry(run, err) == file_io::Entry::absent)
-        return Found::no;
     std::string reason;
-    if (!file_io::is_directory(run, reason)) {
+    switch (file_io::directory(run, reason)) {
+    case file_io::Entry::absent:
+        return Found::no;
+    case file_io::Entry::unusable:
         problems::file(run, reason);
         return Found::broken;
+    case file_io::Entry::present:
+        break;
     }
     path = format_string("%s/pde_%02d", run.c_str(), eq);
+    int err = 0;
     return file_io::entry(path, err) == file_io::Entry::absent ? Found::no : Found::yes;
 }
 
@@ -222,7 +224,7 @@ void pallisor(char const* prefix, char const* suffix, int order, int mfco, bool 
     LBM_local context;
     symbol_table table = pallisor_symbol_table(context);
     std::vector<GiNaC::ex> fields = context.fields();
-    std::vector<std::string> problems;
+    std::vector<std::string> failures;
     bool any_equation = false;
     const std::string compare_dir =
         format_string("compare_%s_%s_%d_%d", prefix, suffix, order, mfco);
@@ -240,15 +242,15 @@ void pallisor(char const* prefix, char const* suffix, int order, int mfco, bool 
                 if (found == Found::no)
                     continue;
                 any_equation = true;
-                if (found == Found::yes) {
-                    std::cout << "pde " << eq << " found " << path << "\n";
-                    TPDE& store = models.stores[m];
-                    store.allocate(fields, order, mfco, context.t, context.x, context.y, context.z);
-                    models.found[m] = store.load(path.c_str(), table);
-                }
                 // A run that is no directory has been named once already.
-                if (found == Found::yes && !models.found[m])
-                    problems.push_back(format_string(
+                if (found == Found::broken)
+                    break;
+                std::cout << "pde " << eq << " found " << path << "\n";
+                TPDE& store = models.stores[m];
+                store.allocate(fields, order, mfco, context.t, context.x, context.y, context.z);
+                models.found[m] = store.load(path.c_str(), table);
+                if (!models.found[m])
+                    failures.push_back(format_string(
                         "could not read %s: model %s left out of the comparison of equation %d",
                         path.c_str(), model_table[m].word, eq));
                 break;
@@ -274,6 +276,6 @@ void pallisor(char const* prefix, char const* suffix, int order, int mfco, bool 
             "no equation found for prefix %s and suffix %s (looked for %s_<model>_%s and "
             "%s_<model>_%s_symbolic)",
             prefix, suffix, prefix, suffix, prefix, suffix));
-    if (!problems.empty())
-        throw report_failure(problems);
+    if (!failures.empty())
+        throw report_failure(failures);
 }

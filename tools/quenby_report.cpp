@@ -17,14 +17,18 @@ static constexpr int equation_count = 4;
 void quenby(char const* dir, int order, int mfco) {
     LBM_local context;
     symbol_table table = quenby_symbol_table(context);
-    int err = 0;
-    if (file_io::entry(dir, err) == file_io::Entry::absent)
-        throw std::runtime_error(format_string("result directory %s not found", dir));
     std::string reason;
-    if (!file_io::is_directory(dir, reason))
+    switch (file_io::directory(dir, reason)) {
+    case file_io::Entry::absent:
+        throw std::runtime_error(format_string("result directory %s not found", dir));
+    case file_io::Entry::unusable:
         throw std::runtime_error(format_string("%s: %s", dir, reason.c_str()));
+    case file_io::Entry::present:
+        break;
+    }
 
-    std::vector<std::string> problems;
+    std::vector<std::string> failures;
+    int err = 0;
     int equations = 0;
     for (int i = 0; i < equation_count; ++i) {
         const std::string path = format_string("%s/pde_%02d", dir, i);
@@ -40,7 +44,7 @@ void quenby(char const* dir, int order, int mfco) {
             pde.allocate(fields, order, mfco, context.t, context.x, context.y, context.z);
             // Each file that failed has been named already, with its reason.
             if (!pde.load(path.c_str(), table))
-                problems.push_back(
+                failures.push_back(
                     format_string("could not read %s: no fragment written for it", path.c_str()));
             else
                 written = pde.save_tex2(dir, "spatial_EPDE", "pde_%02d", i);
@@ -50,8 +54,8 @@ void quenby(char const* dir, int order, int mfco) {
             file_io::remove_file(fragment);
     }
     if (equations == 0)
-        problems.push_back(format_string("%s holds no equation (looked for pde_00 to pde_%02d)",
+        failures.push_back(format_string("%s holds no equation (looked for pde_00 to pde_%02d)",
                                          dir, equation_count - 1));
-    if (!problems.empty())
-        throw report_failure(problems);
+    if (!failures.empty())
+        throw report_failure(failures);
 }
