@@ -1,7 +1,9 @@
 // One derivation of the generator, timed: runs execute for the chosen
 // lattice, equation type, order and mfco in a temporary directory and prints
 // one line with the wall time and the peak resident memory of the process.
-//   derive_bench d2q9 nse 4 4 [--keep] [--verbose]
+// Exits with 1 when the run reported a problem (a logged error, a failed
+// write), as quarnel does.
+//   derive_bench d2q9 nse 4 4 [--keep] [--verbose] [--symbolic]
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -17,13 +19,13 @@
 
 namespace {
 
-bool run(const std::string& lattice, int pde_type, int order, int mfco) {
+bool run(const std::string& lattice, int pde_type, int order, int mfco, bool symbolic) {
     if (lattice == "d1q3")
-        execute<D1Q3_SRT<D1Q3_M1>>(pde_type, order, mfco, false);
+        execute<D1Q3_SRT<D1Q3_M1>>(pde_type, order, mfco, symbolic);
     else if (lattice == "d2q5")
-        execute<D2Q5_SRT<D2Q5_M1>>(pde_type, order, mfco, false);
+        execute<D2Q5_SRT<D2Q5_M1>>(pde_type, order, mfco, symbolic);
     else if (lattice == "d2q9")
-        execute<D2Q9_SRT<D2Q9_M1>>(pde_type, order, mfco, false);
+        execute<D2Q9_SRT<D2Q9_M1>>(pde_type, order, mfco, symbolic);
     else
         return false;
     return true;
@@ -34,15 +36,16 @@ bool run(const std::string& lattice, int pde_type, int order, int mfco) {
 int main(int argc, char** argv) {
     if (argc < 5) {
         std::fprintf(stderr, "derive_bench: usage: derive_bench d1q3|d2q5|d2q9 ade|nse order "
-                             "mfco [--keep] [--verbose]\n");
+                             "mfco [--keep] [--verbose] [--symbolic]\n");
         return 2;
     }
     const std::string lattice = argv[1], type = argv[2];
     const int order = std::atoi(argv[3]), mfco = std::atoi(argv[4]);
-    bool keep = false, verbose = false;
+    bool keep = false, verbose = false, symbolic = false;
     for (int i = 5; i < argc; ++i) {
         keep = keep || std::strcmp(argv[i], "--keep") == 0;
         verbose = verbose || std::strcmp(argv[i], "--verbose") == 0;
+        symbolic = symbolic || std::strcmp(argv[i], "--symbolic") == 0;
     }
     if (type != "ade" && type != "nse") {
         std::fprintf(stderr, "derive_bench: unknown equation type %s\n", type.c_str());
@@ -66,7 +69,7 @@ int main(int argc, char** argv) {
     }
 
     const auto start = std::chrono::steady_clock::now();
-    const bool known = run(lattice, type == "ade" ? ADE : NSE, order, mfco);
+    const bool known = run(lattice, type == "ade" ? ADE : NSE, order, mfco, symbolic);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
@@ -88,5 +91,9 @@ int main(int argc, char** argv) {
                 keep ? "  kept in " : "", keep ? dir.c_str() : "");
     if (!keep)
         std::filesystem::remove_all(dir);
+    if (problems::total() > 0) {
+        std::fprintf(stderr, "derive_bench: the run reported %ld problem(s)\n", problems::total());
+        return 1;
+    }
     return 0;
 }
