@@ -1,27 +1,50 @@
-// Bounds on the coefficient text that the readers hand to the parser. The
-// generator's files are far inside them (under 1 KB, parentheses nested once,
-// exponents up to 5 in absolute value); text beyond them would crash the
-// parser (deep nesting exhausts its stack) or stall the algebra (a huge power
-// is expanded term by term), so it is refused before it is parsed.
+// The coefficient text that the readers accept, and its bounds. The writers
+// print an expanded sum of products of numbers, names and powers of them
+// (GiNaC's plain form, half powers as sqrt); the reader takes that language
+// and nothing more: numbers, names, + - * / ^, parentheses and sqrt of one
+// argument. No other function is ever called, so no text reaches code that
+// could crash on it. The bounds keep what is accepted cheap: the generator's
+// files are far inside them (under 1 KB, parentheses nested once, exponents up
+// to 5), while text beyond them would exhaust the stack, or stall the algebra
+// that normalises and typesets a coefficient.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
+#include <ginac/ginac.h>
+
 namespace coefficient_text {
 
 constexpr size_t max_file_bytes = 65536;
-// Depth of (), [] and {} together.
+// Depth of parentheses, sqrt( included. A chain of signs is folded, not nested.
 constexpr int max_nesting = 32;
-// The largest exponent, also as the product of the exponents of powers nested
-// in one another: (a^8)^8 counts 64.
+// The largest exponent in absolute value, also as the product of the
+// exponents of powers nested in one another: (a^8)^8 counts 64.
 constexpr long max_exponent = 64;
 // Digits of one number, and of a decimal exponent (1e999).
 constexpr int max_number_digits = 40;
 constexpr int max_decimal_exponent_digits = 3;
+// Terms that the expanded numerator or denominator of a coefficient may reach
+// by the estimate below, before it is normalised.
+constexpr double max_expanded_terms = 20000;
 
-// True when text lies within the bounds; otherwise reason says which bound it
-// breaks. Malformed text that is within them is left to the parser.
-bool within_bounds(const std::string& text, std::string& reason);
+// An upper estimate of the terms of the expanded numerator and denominator of
+// e once brought over one denominator: a sum adds its numerators over the
+// product of its denominators, a product multiplies, a k-term sum to the
+// integer power n has C(n+k-1, k-1) monomials (n < 0 swaps the parts). A
+// power to a fraction counts as one term. Saturates far above every bound.
+struct Size {
+    double numerator = 1, denominator = 1;
+};
+Size expanded_size(const GiNaC::ex& e);
+
+// Reads text as one coefficient. Names come from names' symbol table; a name
+// it lacks becomes a fresh symbol entered into it (so one parser gives one
+// symbol per name across files), or is refused when names is strict. False,
+// with the reason, for text outside the language or beyond a bound, and for
+// an error of the algebra met while the value is built (division by zero).
+bool parse(const std::string& text, GiNaC::parser& names, GiNaC::ex& value,
+           std::string& reason);
 
 } // namespace coefficient_text

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -23,6 +24,14 @@ mode_t new_file_mode() {
         return mode_t(0666 & ~mask);
     }();
     return mode;
+}
+
+// The permissions of the regular file that path names, or those of a new file.
+mode_t replacement_mode(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        return st.st_mode & 0777;
+    return new_file_mode();
 }
 
 bool write_all(int fd, const char* data, size_t size) {
@@ -86,7 +95,7 @@ bool write_whole_file(const std::string& path, const std::string& text) {
         problems::file(path, errno);
         return false;
     }
-    bool ok = fchmod(fd, new_file_mode()) == 0 && write_all(fd, text.data(), text.size());
+    bool ok = fchmod(fd, replacement_mode(path)) == 0 && write_all(fd, text.data(), text.size());
     int err = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -153,6 +162,14 @@ Entry directory(const std::string& path, std::string& reason) {
     return is_directory(path, reason) ? Entry::present : Entry::unusable;
 }
 
+bool searchable(const std::string& dir, std::string& reason) {
+    struct stat st;
+    if (stat((dir + "/.").c_str(), &st) == 0)
+        return true;
+    reason = std::strerror(errno);
+    return false;
+}
+
 bool remove_file(const std::string& path) {
     struct stat st;
     if (lstat(path.c_str(), &st) != 0) {
@@ -197,11 +214,15 @@ bool read_small_file(const std::string& path, size_t max_bytes, std::string& tex
     else if (!S_ISREG(st.st_mode)) {
         ok = false;
         reason = kind_of(st.st_mode);
+    } else if (uintmax_t(st.st_size) > max_bytes) {
+        ok = false;
+        reason = "larger than " + std::to_string(max_bytes) + " bytes";
     }
-    std::vector<char> buf(max_bytes + 1);
-    size_t got = 0;
-    while (ok && got < buf.size()) {
-        const ssize_t n = ::read(fd, buf.data() + got, buf.size() - got);
+    // Read in pieces up to one byte past the bound: the buffer grows with
+    // the file, not with the bound, and a file that grew meanwhile is caught.
+    char piece[65536];
+    while (ok && text.size() <= max_bytes) {
+        const ssize_t n = ::read(fd, piece, std::min(sizeof piece, max_bytes + 1 - text.size()));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -210,16 +231,16 @@ bool read_small_file(const std::string& path, size_t max_bytes, std::string& tex
         } else if (n == 0) {
             break;
         } else {
-            got += size_t(n);
+            text.append(piece, size_t(n));
         }
     }
     ::close(fd);
-    if (ok && got > max_bytes) {
+    if (ok && text.size() > max_bytes) {
         ok = false;
         reason = "larger than " + std::to_string(max_bytes) + " bytes";
     }
-    if (ok)
-        text.assign(buf.data(), got);
+    if (!ok)
+        text.clear();
     return ok;
 }
 

@@ -14,7 +14,8 @@ bool make_directory(const std::string& dir);
 // same directory (a dot name, so that no reader looks at it), renamed over
 // path only once the write and the close succeeded. A reader, or a second
 // writer, sees the old file or the new one, never a part. On failure path
-// keeps what it held and no temporary file is left.
+// keeps what it held and no temporary file is left. A regular file replaced
+// keeps its permissions; a new one gets those of an ordinary create.
 bool write_whole_file(const std::string& path, const std::string& text);
 
 // Appends line (which ends with its line end) to path, creating it; a write
@@ -34,6 +35,10 @@ bool is_directory(const std::string& path, std::string& reason);
 // Where a directory is expected: absent when nothing of that name exists,
 // present for a directory, unusable for anything else (reason says why).
 Entry directory(const std::string& path, std::string& reason);
+
+// True when the names inside the directory dir can be looked up; otherwise
+// reason says why not.
+bool searchable(const std::string& dir, std::string& reason);
 
 // Removes the file path; a name that does not exist is no failure. A
 // directory of that name is left alone and reported.

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <iostream>
+#include <new>
 #include <set>
 #include <utility>
 
@@ -48,6 +49,21 @@ void message(const std::string& text) {
 
 void count() {
     ++counted;
+}
+
+std::string reason(const std::exception& e) {
+    if (dynamic_cast<const std::bad_alloc*>(&e))
+        return "out of memory";
+    std::string msg = e.what();
+    const size_t end = msg.find('\n');
+    if (end != std::string::npos)
+        msg.erase(end);
+    if (msg.compare(0, 21, "Illegal number syntax") == 0)
+        return "malformed number";
+    const size_t routine = msg.find("(): ");
+    if (routine != std::string::npos && msg.find(' ') > routine)
+        msg.erase(0, routine + 4);
+    return msg;
 }
 
 long total() {

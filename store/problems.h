@@ -3,6 +3,7 @@
 // ends with a failure status.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -17,6 +18,11 @@ void file(const std::string& path, const std::string& reason);
 void message(const std::string& text);
 // An error whose line the caller has written itself (a refused operation).
 void count();
+
+// The reason an exception gives, fit for a report line: its first line,
+// without the routine that GiNaC puts in front ("power::eval(): division by
+// zero" gives "division by zero").
+std::string reason(const std::exception& e);
 
 // Every problem reported or counted since the start of the process.
 long total();

@@ -15,31 +15,9 @@
 
 namespace {
 
-// GiNaC's parse messages carry a position (always line 0, column 0) and the
-// parser's source location; neither helps the reader of the message.
-std::string parse_reason(const std::exception& e) {
-    std::string msg = e.what();
-    const size_t end = msg.find('\n');
-    if (end != std::string::npos)
-        msg.erase(end);
-    const std::string position = "GiNaC: parse error at line ";
-    if (msg.compare(0, position.size(), position) == 0) {
-        const size_t colon = msg.find(": ", position.size());
-        msg = "parse error: " + (colon == std::string::npos ? msg : msg.substr(colon + 2));
-    } else if (msg.compare(0, 21, "Illegal number syntax") == 0) {
-        msg = "malformed number";
-    } else {
-        // "power::eval(): division by zero": the reason without the routine
-        const size_t routine = msg.find("(): ");
-        if (routine != std::string::npos && msg.find(' ') > routine)
-            msg.erase(0, routine + 4);
-    }
-    return msg;
-}
-
 // The coefficient in the file at path: its first line, which must be whole
-// (end in a line end) and not empty, within the text bounds, parsed. False,
-// with the reason, for anything else; GiNaC's and CLN's exceptions included.
+// (end in a line end) and not empty, read as coefficient text. False, with
+// the reason, for anything else.
 bool read_coefficient(const std::string& path, GiNaC::parser& reader, GiNaC::ex& value,
                       std::string& reason) {
     std::string text;
@@ -59,17 +37,7 @@ bool read_coefficient(const std::string& path, GiNaC::parser& reader, GiNaC::ex&
         reason = "empty first line";
         return false;
     }
-    if (!coefficient_text::within_bounds(text, reason))
-        return false;
-    try {
-        value = reader(text);
-        return true;
-    } catch (const std::exception& e) {
-        reason = parse_reason(e);
-    } catch (...) {
-        reason = "parse error";
-    }
-    return false;
+    return coefficient_text::parse(text, reader, value, reason);
 }
 
 std::string list_text(const GiNaC::lst& list) {
@@ -218,6 +186,12 @@ bool TPDE::load(char const* dir, std::map<std::string, GiNaC::ex>& table) {
         return false;
     case file_io::Entry::present:
         break;
+    }
+    // A directory that cannot be searched fails as a whole, in one line, not
+    // once for every file looked for in it.
+    if (!file_io::searchable(eq_dir, reason)) {
+        problems::file(eq_dir, reason);
+        return false;
     }
     // One parser for the whole directory: an unknown name is one symbol in
     // every file of this call.

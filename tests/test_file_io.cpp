@@ -11,6 +11,9 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <stdexcept>
+
+#include <ginac/ginac.h>
 
 #include "store/file_io.h"
 #include "store/problems.h"
@@ -29,7 +32,7 @@ std::set<std::string> names_in(const std::string& dir) {
 
 } // namespace
 
-TEST(WholeFile, ReplacesTheFileWithTheOrdinaryMode) {
+TEST(WholeFile, ReplacesTheFileKeepingItsMode) {
     TempDir tmp;
     const std::string path = tmp.path + "/f";
     ASSERT_TRUE(file_io::write_whole_file(path, "first, longer text\n"));
@@ -41,6 +44,13 @@ TEST(WholeFile, ReplacesTheFileWithTheOrdinaryMode) {
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
     EXPECT_EQ(names_in(tmp.path), std::set<std::string>{"f"});
+
+    // A file the user has restricted stays restricted when it is replaced.
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    ASSERT_TRUE(file_io::write_whole_file(path, "third\n"));
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(read_file(path), "third\n");
 }
 
 // A write that fails leaves the old file as it was and no temporary file.
@@ -118,11 +128,29 @@ TEST(ReadSmallFile, OnlyRegularFilesWithinTheBound) {
     EXPECT_EQ(text, "12345");
     EXPECT_FALSE(file_io::read_small_file(tmp.path + "/f", 4, text, reason));
     EXPECT_EQ(reason, "larger than 4 bytes");
+    const std::string big = std::string(200000, 'b') + "\n"; // more than one read's piece
+    std::ofstream(tmp.path + "/big") << big;
+    EXPECT_TRUE(file_io::read_small_file(tmp.path + "/big", big.size(), text, reason));
+    EXPECT_EQ(text, big);
     ASSERT_EQ(mkfifo((tmp.path + "/fifo").c_str(), 0666), 0);
     EXPECT_FALSE(file_io::read_small_file(tmp.path + "/fifo", 100, text, reason));
     EXPECT_EQ(reason, "not a regular file (a FIFO)");
     EXPECT_FALSE(file_io::read_small_file("/dev/zero", 100, text, reason));
     EXPECT_EQ(reason, "not a regular file (a device)");
+}
+
+TEST(Problems, ReasonOfAnException) {
+    EXPECT_EQ(problems::reason(std::bad_alloc()), "out of memory");
+    EXPECT_EQ(problems::reason(std::overflow_error("power::eval(): division by zero")),
+              "division by zero");
+    EXPECT_EQ(problems::reason(std::runtime_error("first line\nsecond line")), "first line");
+    try {
+        GiNaC::ex one = 1;
+        GiNaC::pow(one - 1, -1);
+        FAIL() << "GiNaC divided by zero";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(problems::reason(e), "division by zero");
+    }
 }
 
 TEST(Problems, CountedAlwaysWrittenOnceAndHandedToTheSink) {

@@ -425,11 +425,13 @@ TEST_F(ComparisonRun, ProgramExitStatusAndMessages) {
         const char* err_starts;
         bool timed;
     };
+    // A run that finds nothing leaves the comparison made earlier.
+    write_file("compare_Q_S_4_2/pde_00.tex", "of an earlier run\n");
     const Case cases[] = {
         {"", 2, "directory prefix and suffix are missing\n", false},
         {"P", 2, "directory prefix and suffix are missing\n", false},
-        {"Q S", 1, "pallisor: no equation found for prefix Q and suffix S", false},
-        {"P S", 1, "", false}, // the unreadable CLBM1 equation
+        {"Q S", 1, "pallisor: no equation found for prefix Q and suffix S", true},
+        {"P S", 1, "", true}, // the unreadable CLBM1 equation
     };
     for (const Case& k : cases) {
         const RunResult r = run_program(PALLISOR_PROGRAM, k.args);
@@ -437,6 +439,7 @@ TEST_F(ComparisonRun, ProgramExitStatusAndMessages) {
         EXPECT_EQ(r.err.rfind(k.err_starts, 0), 0u) << k.args << ": " << r.err;
         EXPECT_EQ(ends_with_run_time(r.out), k.timed) << k.args << ": " << r.out;
     }
+    EXPECT_EQ(read_file("compare_Q_S_4_2/pde_00.tex"), "of an earlier run\n");
     fs::remove_all("P_clbm1_S");
     const RunResult ok = run_program(PALLISOR_PROGRAM, "P S extra");
     EXPECT_EQ(ok.status, 0) << ok.err;
@@ -465,15 +468,22 @@ TEST_F(ComparisonRun, NoComparisonFileOfAnEarlierRunStaysInPlace) {
 }
 
 // A run or an equation that exists but is no directory leaves its model out
-// with a message, instead of counting as a model without that equation.
+// with a message, instead of counting as a model without that equation. A
+// symbolic name so taken is named, and the plain run is read instead.
 TEST_F(ComparisonRun, EntriesThatAreNoDirectoriesAreReported) {
     fs::remove_all("P_clbm1_S");
     write_file("P_culbm_S", "a file where a result directory belongs\n");
+    write_file("P_srt_S_symbolic", "a file left where a symbolic run was\n");
     fs::remove_all("P_mrt2_S/pde_02");
     write_file("P_mrt2_S/pde_02", "a file where an equation belongs\n");
     const RunResult r = run_program(PALLISOR_PROGRAM, "P S");
     EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("pde 0 found P_srt_S/pde_00\npde 0 found P_mrt1_S_symbolic/pde_00\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("pde 1 found P_srt_S/pde_01\n"), std::string::npos) << r.out;
     EXPECT_EQ(r.err,
+              "pallisor: P_srt_S_symbolic: Not a directory\n"
               "pallisor: P_culbm_S: Not a directory\n"
               "pallisor: P_mrt2_S/pde_02: Not a directory\n"
               "pallisor: could not read P_mrt2_S/pde_02: model mrt2 left out of the comparison of "

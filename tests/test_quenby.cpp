@@ -170,11 +170,12 @@ TEST(QuenbyProgram, ExitStatusAndMessages) {
         const char* err_starts; // the start of standard error
         bool timed;             // the run-time line ends standard output
     };
+    // Every run that got as far as the report is timed, failed ones too.
     const Case cases[] = {
         {"", 2, "directory name is missing\n", false},
-        {"nowhere", 1, "quenby: result directory nowhere not found\n", false},
+        {"nowhere", 1, "quenby: result directory nowhere not found\n", true},
         {"good extra", 0, "", true},
-        {"bad", 1, "", false},
+        {"bad", 1, "", true},
     };
     for (const Case& k : cases) {
         const RunResult r = run_program(QUENBY_PROGRAM, k.args);
@@ -218,7 +219,19 @@ TEST(QuenbyProgram, EveryBrokenEntryFailsItsEquationOnly) {
          },
          "parentheses nested deeper than 32"},
         {"huge exponent", [](const std::string& p) { write_file(p, "(1+dl)^99999999\n"); },
-         "an exponent beyond 64"},
+         "an exponent beyond 64 (99999999): a larger power costs too much to expand"},
+        // Text that crashed or stalled the parser or the algebra behind it.
+        {"function call", [](const std::string& p) { write_file(p, "sin()\n"); },
+         "a call of sin(...): no function but sqrt is allowed"},
+        {"call of a field", [](const std::string& p) { write_file(p, "frho()\n"); },
+         "a call of frho(...): no function but sqrt is allowed"},
+        {"list", [](const std::string& p) { write_file(p, "{1,2}\n"); }, "'{' is not allowed"},
+        {"decimal exponent", [](const std::string& p) { write_file(p, "o^2e5\n"); },
+         "a decimal exponent: an exponent must be a whole number"},
+        {"costly expansion",
+         [](const std::string& p) { write_file(p, "(1+o)^64*(1+dl)^64*(1+cs)^64\n"); },
+         "its expansion could reach 274625 terms, beyond the bound of 20000: too costly to "
+         "normalise"},
         {"oversized file",
          [](const std::string& p) { write_file(p, "rho\n" + std::string(100000, ' ')); },
          "larger than 65536 bytes"},
@@ -250,12 +263,60 @@ TEST(QuenbyProgram, EveryBrokenEntryFailsItsEquationOnly) {
     }
 }
 
+// A coefficient that reads well but fails once normalised (a denominator
+// that is 0 only after expansion) fails its own equation in one line; the
+// others are written.
+TEST(QuenbyProgram, AnErrorOfTheAlgebraStaysWithItsEquation) {
+    ScratchDir scratch;
+    LBM_local c;
+    Equation rho_eq(c, 4, density_equation(c));
+    Equation u_eq(c, 4, momentum_equation(c));
+    rho_eq.pde.save("run", "pde_%02d", 0);
+    rho_eq.pde.save("run", "pde_%02d", 1);
+    u_eq.pde.save("run", "pde_%02d", 2);
+    write_file("run/spatial_EPDE/pde_01.tex", "a fragment of an earlier run\n");
+    write_file("run/pde_01/coef_fu(t,x,y,z)_x", "1/((1+o)^2-o^2-2*o-1)\n");
+
+    const RunResult r = run_program(QUENBY_PROGRAM, "run");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "quenby: run/pde_01: division by zero (no fragment written for it)\n");
+    EXPECT_EQ(count_of(r.out, "working on "), 3);
+    EXPECT_TRUE(ends_with_run_time(r.out)) << r.out;
+    expect_fragments_of_0_and_2_only();
+}
+
+// Each form the writers use reads back, through the program: a generated
+// coefficient, a half power, the coefficient symbols of a symbolic run, a
+// power over a power, a long chain of signs.
+TEST(QuenbyProgram, ReadsEveryFormTheWritersUse) {
+    ScratchDir scratch;
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"coef_fu(t,x,y,z)_xx", "-3/2*dt^(-1)*dl^2*rho*u^2+1/2*dt^(-1)*dl^2*rho-dt^(-1)*cs^2*o^(-1)*"
+                                "dl^2*rho+dt^(-1)*o^(-1)*dl^2*rho"},
+        {"coef_frho(t,x,y,z)_x", "sqrt(cs)*rho"},
+        {"coef_fu(t,x,y,z)_x", "a0*c0_12*dl*dt^(-1)"},
+        {"coef_frho(t,x,y,z)_t", "o^2/dl^3"},
+        {"coef_fv(t,x,y,z)_y", std::string(9000, '-') + "u"},
+    };
+    for (const auto& [name, text] : files)
+        write_file("run/pde_00/" + name, text + "\n");
+    const RunResult r = run_program(QUENBY_PROGRAM, "run");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string fragment = read_file("run/spatial_EPDE/pde_00.tex");
+    EXPECT_EQ(count_of(fragment, "{\\color{blue}"), 5) << fragment;
+    EXPECT_NE(fragment.find("\\sqrt{c_s}"), std::string::npos) << fragment;
+    EXPECT_NE(fragment.find("c0_12"), std::string::npos) << fragment;
+}
+
 // What is no result directory, or cannot take its fragments, fails the run.
 TEST(QuenbyProgram, NoEquationOrNoPlaceForTheFragment) {
     ScratchDir scratch;
     LBM_local c;
     Equation eq(c, 4, momentum_equation(c));
     fs::create_directory("empty");
+    // A directory whose equations are gone keeps the fragments made of them.
+    write_file("empty/spatial_EPDE/pde_00.tex", "a fragment of an earlier run\n");
     write_file("file", "not a directory\n");
     eq.pde.save("blocked", "pde_%02d", 0);
     fs::create_directories("blocked/spatial_EPDE/pde_00.tex");
@@ -274,6 +335,7 @@ TEST(QuenbyProgram, NoEquationOrNoPlaceForTheFragment) {
         EXPECT_EQ(r.err, k.err) << k.dir;
     }
     EXPECT_TRUE(fs::is_directory("blocked/spatial_EPDE/pde_00.tex"));
+    EXPECT_EQ(read_file("empty/spatial_EPDE/pde_00.tex"), "a fragment of an earlier run\n");
 }
 
 TEST(QuenbyFragments, CompileWithPdflatex) {

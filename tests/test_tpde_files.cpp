@@ -241,9 +241,9 @@ TEST_F(Files, EveryFileThatCannotBeUsedIsAnErrorWithItsReason) {
     const std::string deep = std::string(40, '(') + "o" + std::string(40, ')') + "\n";
     const std::vector<Case> cases = {
         {"parse error", [](const std::string& p) { plant_text(p, "o*(\n"); },
-         "parse error: unexpected token, got: EOF"},
+         "parse error: unexpected end of text"},
         {"two names", [](const std::string& p) { plant_text(p, "o o\n"); },
-         "parse error: expected EOF, got: \"o\""},
+         "parse error: unexpected \"o\""},
         {"division by zero", [](const std::string& p) { plant_text(p, "1/0\n"); },
          "division by zero"},
         {"malformed number", [](const std::string& p) { plant_text(p, "1.2.3*o\n"); },
@@ -256,7 +256,7 @@ TEST_F(Files, EveryFileThatCannotBeUsedIsAnErrorWithItsReason) {
         {"deep nesting", [deep](const std::string& p) { plant_text(p, deep); },
          "parentheses nested deeper than 32"},
         {"huge exponent", [](const std::string& p) { plant_text(p, "(1+o)^99999999\n"); },
-         "an exponent beyond 64"},
+         "an exponent beyond 64 (99999999): a larger power costs too much to expand"},
         {"huge number", [](const std::string& p) { plant_text(p, std::string(50, '7') + "\n"); },
          "a number of more than 40 digits"},
         {"oversized file",
@@ -307,6 +307,24 @@ TEST_F(Files, UnreadableFileIsAnError) {
     EXPECT_FALSE(r.load(dir.c_str(), table));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "test_tpde_files: " + path + ": Permission denied\n");
+}
+
+// Every file looked for in a directory that cannot be searched would fail
+// alike: the directory is named once instead.
+TEST_F(Files, EquationDirectoryThatCannotBeSearchedIsOneError) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "running as root: permissions do not stop a search";
+    const std::string dir = tmp.path + "/eq";
+    fs::create_directory(dir);
+    write_text(dir + "/coef_frho(t,x,y,z)_t", "o\n");
+    chmod(dir.c_str(), 0600);
+    TPDE r;
+    allocate(r, 2, 2);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(r.load(dir.c_str(), table));
+    const std::string err = testing::internal::GetCapturedStderr();
+    chmod(dir.c_str(), 0700);
+    EXPECT_EQ(err, "test_tpde_files: " + dir + ": Permission denied\n");
 }
 
 // A link to a good coefficient file is read like the file; an equation

@@ -1,7 +1,6 @@
 #include "tools/pallisor_report.h"
 
 #include <iostream>
-#include <stdexcept>
 #include <vector>
 
 #include "store/base.h"
@@ -218,6 +217,29 @@ Found find_equation(const std::string& run, int eq, std::string& path) {
     return file_io::entry(path, err) == file_io::Entry::absent ? Found::no : Found::yes;
 }
 
+// The equation directory of every model and equation: per model the
+// symbolic run first, then the plain one (also when the symbolic name is
+// taken by something that is no directory); "" where neither has it.
+using Sources = std::array<std::array<std::string, model_count>, equation_count>;
+Sources discover(const char* prefix, const char* suffix, bool& any) {
+    Sources sources;
+    any = false;
+    for (int eq = 0; eq < equation_count; ++eq)
+        for (int m = 0; m < model_count; ++m) {
+            const std::string plain_run =
+                format_string("%s_%s_%s", prefix, model_table[m].word, suffix);
+            for (const std::string& run : {plain_run + "_symbolic", plain_run}) {
+                std::string path;
+                if (find_equation(run, eq, path) == Found::yes) {
+                    sources[size_t(eq)][size_t(m)] = path;
+                    any = true;
+                    break;
+                }
+            }
+        }
+    return sources;
+}
+
 } // namespace
 
 void pallisor(char const* prefix, char const* suffix, int order, int mfco, bool hyperref) {
@@ -225,36 +247,39 @@ void pallisor(char const* prefix, char const* suffix, int order, int mfco, bool 
     symbol_table table = pallisor_symbol_table(context);
     std::vector<GiNaC::ex> fields = context.fields();
     std::vector<std::string> failures;
-    bool any_equation = false;
     const std::string compare_dir =
         format_string("compare_%s_%s_%d_%d", prefix, suffix, order, mfco);
 
+    // A run that finds nothing to compare leaves every earlier comparison.
+    bool any_equation = false;
+    const Sources sources = discover(prefix, suffix, any_equation);
+    if (!any_equation)
+        throw report_failure({format_string(
+            "no equation found for prefix %s and suffix %s (looked for %s_<model>_%s and "
+            "%s_<model>_%s_symbolic)",
+            prefix, suffix, prefix, suffix, prefix, suffix)});
+
     for (int eq = 0; eq < equation_count; ++eq) {
         ModelSet models;
-        // Discovery: per model the symbolic run first, then the plain one;
-        // a model is read at most once per equation.
         for (int m = 0; m < model_count; ++m) {
-            const std::string plain_run =
-                format_string("%s_%s_%s", prefix, model_table[m].word, suffix);
-            for (const std::string& run : {plain_run + "_symbolic", plain_run}) {
-                std::string path;
-                const Found found = find_equation(run, eq, path);
-                if (found == Found::no)
-                    continue;
-                any_equation = true;
-                // A run that is no directory has been named once already.
-                if (found == Found::broken)
-                    break;
-                std::cout << "pde " << eq << " found " << path << "\n";
+            const std::string& path = sources[size_t(eq)][size_t(m)];
+            if (path.empty())
+                continue;
+            std::cout << "pde " << eq << " found " << path << "\n";
+            // Whatever fails while a model is read leaves only it out.
+            try {
                 TPDE& store = models.stores[m];
                 store.allocate(fields, order, mfco, context.t, context.x, context.y, context.z);
                 models.found[m] = store.load(path.c_str(), table);
-                if (!models.found[m])
-                    failures.push_back(format_string(
-                        "could not read %s: model %s left out of the comparison of equation %d",
-                        path.c_str(), model_table[m].word, eq));
-                break;
+            } catch (const std::exception& e) {
+                problems::file(path, problems::reason(e));
+            } catch (...) {
+                problems::file(path, "unknown error");
             }
+            if (!models.found[m])
+                failures.push_back(format_string(
+                    "could not read %s: model %s left out of the comparison of equation %d",
+                    path.c_str(), model_table[m].word, eq));
         }
 
         const std::string file = format_string("%s/pde_%02d.tex", compare_dir.c_str(), eq);
@@ -262,20 +287,22 @@ void pallisor(char const* prefix, char const* suffix, int order, int mfco, bool 
         if (models.reference() >= 0 && file_io::make_directory(compare_dir)) {
             const std::string label_prefix =
                 format_string("compare_%d_%s_", eq, compare_dir.c_str());
-            written =
-                file_io::write_whole_file(file, comparison_text(models, eq, label_prefix, hyperref,
-                                                                mfco, context.dl, context.dt));
+            // An error of the algebra while this equation is typeset stays
+            // with it.
+            try {
+                written = file_io::write_whole_file(
+                    file, comparison_text(models, eq, label_prefix, hyperref, mfco, context.dl,
+                                          context.dt));
+            } catch (const std::exception& e) {
+                problems::file(file, problems::reason(e) + " (not written)");
+            } catch (...) {
+                problems::file(file, "unknown error (not written)");
+            }
         }
         // No comparison of an earlier run stands for an equation not written now.
         if (!written)
             file_io::remove_file(file);
     }
-
-    if (!any_equation)
-        throw std::runtime_error(format_string(
-            "no equation found for prefix %s and suffix %s (looked for %s_<model>_%s and "
-            "%s_<model>_%s_symbolic)",
-            prefix, suffix, prefix, suffix, prefix, suffix));
     if (!failures.empty())
         throw report_failure(failures);
 }

@@ -99,7 +99,7 @@ std::string comparison_text(ModelSet& models, int eq, const std::string& label_p
 // "<prefix>_<word>_<suffix>/pde_NN" of every model that has it (a "pde "
 // line each), and writes compare_<prefix>_<suffix>_<order>_<mfco>/pde_NN.tex
 // in the current directory. A model whose equation cannot be read is left
-// out of that equation's comparison. Throws std::runtime_error when no model
-// has any equation, and report_failure at the end when something could not be
-// read or written.
+// out of that equation's comparison; an equation whose typesetting fails gets
+// no file. Throws report_failure when no model has any equation (nothing is
+// changed then), and at the end when something could not be read or written.
 void pallisor(char const* prefix, char const* suffix, int order, int mfco, bool hyperref);

@@ -29,26 +29,29 @@ class report_failure : public std::runtime_error {
 };
 
 // Runs report(), then writes a line end and "<ms> milliseconds" to standard
-// output; 0 on success. Any error: each of its lines as "program: line" on
-// standard error, no run-time line, 1. A problem reported where it happened
-// (a file that could not be read or written) fails the run the same way.
+// output, whatever became of it. 0 on success. Any error: each of its lines
+// as "program: line" on standard error, 1. A problem reported where it
+// happened (a file that could not be read or written) fails the run the same
+// way.
 template <class F> int run_timed(const char* program, F&& report) {
+    const auto start = std::chrono::steady_clock::now();
+    std::string failure;
     try {
-        const auto start = std::chrono::steady_clock::now();
         report();
-        if (problems::total() > 0)
-            return 1;
-        const auto end = std::chrono::steady_clock::now();
-        const long long ns =
-            std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count();
-        std::cout << "\n" << ns / 1000000 << " milliseconds\n";
-        return 0;
+    } catch (const report_failure& e) {
+        failure = e.what();
     } catch (const std::exception& e) {
-        std::cout.flush();
-        std::istringstream lines(e.what());
-        std::string line;
-        while (std::getline(lines, line))
-            std::cerr << program << ": " << line << "\n";
-        return 1;
+        failure = problems::reason(e);
+    } catch (...) {
+        failure = "unknown error";
     }
+    const auto end = std::chrono::steady_clock::now();
+    const long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count();
+    std::cout << "\n" << ns / 1000000 << " milliseconds\n";
+    std::cout.flush();
+    std::istringstream lines(failure);
+    std::string line;
+    while (std::getline(lines, line))
+        std::cerr << program << ": " << line << "\n";
+    return failure.empty() && problems::total() == 0 ? 0 : 1;
 }
