@@ -63,8 +63,8 @@ TEST(CoefficientText, ReadsWhatTheWritersWrite) {
         {"(o^8)^8", GiNaC::pow(n.o, 64)},
         {"(o^4)^(-16)", GiNaC::pow(n.o, -64)},
         // a chain of signs folds, however long
-        {std::string(9000, '-') + "o", n.o},
-        {std::string(9001, '-') + "o", -n.o},
+        {std::string(200000, '-') + "o", n.o},
+        {std::string(200001, '-') + "o", -n.o},
         {nested(32), n.o},
     };
     for (const Case& c : cases) {
