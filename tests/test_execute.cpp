@@ -988,13 +988,6 @@ ChildResult execute_in_child(int pde_type, int order, long file_size_limit = -1)
         file_size_limit);
 }
 
-// A fresh directory to run in, entered for the life of the object.
-struct RunHere : TempDir {
-    std::string old = fs::current_path().string();
-    RunHere() : TempDir("test_execute_run") { fs::current_path(path); }
-    ~RunHere() { fs::current_path(old); }
-};
-
 } // namespace
 
 // A result directory that cannot be made is named once with the reason, and

@@ -1,5 +1,5 @@
 // Helpers of the report tools' tests: a scratch working directory, small
-// file helpers, running a program, compiling fragments with pdflatex.
+// file helpers, compiling fragments with pdflatex.
 #pragma once
 
 #include <sys/wait.h>
@@ -19,8 +19,8 @@
 #include <gtest/gtest.h>
 
 #include "store/tpde.h"
-#include "tools/lbm_local.h"
 #include "test_support.h"
+#include "tools/lbm_local.h"
 
 namespace fs = std::filesystem;
 
@@ -62,23 +62,6 @@ inline int count_of(const std::string& text, const std::string& what) {
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
         ++n;
     return n;
-}
-
-// What a program run printed and how it ended.
-struct RunResult {
-    int status;
-    std::string out, err;
-};
-
-// Runs program with args (already quoted as the shell needs) in the working
-// directory.
-inline RunResult run_program(const std::string& program, const std::string& args) {
-    const std::string cmd = "'" + program + "' " + args + " >run.out 2>run.err";
-    const int raw = std::system(cmd.c_str());
-    RunResult r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file("run.out"), read_file("run.err")};
-    fs::remove("run.out");
-    fs::remove("run.err");
-    return r;
 }
 
 // True when out ends in the run-time line: a line end of its own, then the
