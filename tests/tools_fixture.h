@@ -76,12 +76,14 @@ inline bool pdflatex_available() {
 }
 
 // Compiles the test document (which defines every macro the fragments use)
-// around the given files in the working directory; "" on success, otherwise
-// the end of pdflatex's log.
+// around the given files in the working directory, each under a heading as
+// the README's recipe writes it; "" on success, otherwise the end of
+// pdflatex's log.
 inline std::string compile_fragments(const std::vector<fs::path>& files) {
     std::string inputs;
     for (const fs::path& f : files)
-        inputs += "\\input{" + fs::absolute(f).string() + "}\n\\par\n";
+        inputs += "\\section*{Equation " + f.stem().string().substr(4) + "}\n\\input{" +
+                  fs::absolute(f).string() + "}\n";
     write_file("fragments.tex", inputs);
     fs::copy_file(TOOLS_LATEX_DOCUMENT, "document.tex", fs::copy_options::overwrite_existing);
     // Run twice so that the cross-references resolve as in a real document.
