@@ -4,7 +4,13 @@
 // that normalises to 0 (the printed term order changes between runs, so the
 // text is not compared). Checks that a speed-up keeps every result.
 //   compare_runs old_root new_root
+// Each difference is one line on standard output; exit 0 without any, 1 with
+// some. A root that is no directory, or an entry that cannot be read, is one
+// line on standard error and exit 2: the trees were not wholly compared.
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -16,17 +22,49 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::set<std::string> entries(const fs::path& dir, bool (*keep)(const fs::directory_entry&)) {
-    std::set<std::string> names;
-    if (fs::is_directory(dir))
-        for (const auto& e : fs::directory_iterator(dir))
-            if (keep(e))
-                names.insert(e.path().filename().string());
-    return names;
+void error(const fs::path& path, const std::string& reason) {
+    std::fprintf(stderr, "compare_runs: %s: %s\n", path.c_str(), reason.c_str());
 }
 
 bool starts_with(const std::string& s, const char* prefix) {
     return s.rfind(prefix, 0) == 0;
+}
+
+// The kinds of entry compared. An entry whose kind cannot be told (a dangling
+// or looping link) is none of them: it counts as absent from its tree.
+bool is_file(const fs::directory_entry& e) {
+    std::error_code ec;
+    return e.is_regular_file(ec);
+}
+
+bool is_result_dir(const fs::directory_entry& e) {
+    std::error_code ec;
+    return e.is_directory(ec) && starts_with(e.path().filename().string(), "output_");
+}
+
+bool is_sub_dir(const fs::directory_entry& e) {
+    std::error_code ec;
+    return e.is_directory(ec) && !starts_with(e.path().filename().string(), "log_");
+}
+
+// The coefficient in file: its first line, parsed. False, with the reason,
+// when the file cannot be read or the parser rejects the text.
+bool read_coefficient(const fs::path& file, GiNaC::parser& reader, GiNaC::ex& value,
+                      std::string& reason) {
+    std::ifstream in(file);
+    std::string line;
+    if (!std::getline(in, line)) {
+        reason = in.is_open() && !in.bad() ? "empty file" : std::strerror(errno);
+        return false;
+    }
+    try {
+        value = reader(line);
+        return true;
+    } catch (const std::exception& e) {
+        reason = e.what();
+        reason.erase(std::min(reason.find('\n'), reason.size())); // one line
+    }
+    return false;
 }
 
 struct Comparison {
@@ -35,11 +73,31 @@ struct Comparison {
     fs::path old_root, new_root;
     // One parser for everything: a name is the same symbol in every file.
     GiNaC::parser reader;
-    int compared = 0, differences = 0;
+    int compared = 0, differences = 0, errors = 0;
 
     void report(const std::string& what) {
         std::printf("%s\n", what.c_str());
         ++differences;
+    }
+
+    void fail(const fs::path& path, const std::string& reason) {
+        error(path, reason);
+        ++errors;
+    }
+
+    // The names in dir that keep accepts; a directory absent from one tree
+    // has been reported already and lists nothing.
+    std::set<std::string> entries(const fs::path& dir, bool (*keep)(const fs::directory_entry&)) {
+        std::set<std::string> names;
+        std::error_code ec;
+        if (!fs::is_directory(dir, ec))
+            return names;
+        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+            if (keep(*it))
+                names.insert(it->path().filename().string());
+        if (ec)
+            fail(dir, ec.message());
+        return names;
     }
 
     // Names in one of the two directories only; returns those in both.
@@ -57,36 +115,33 @@ struct Comparison {
         return both;
     }
 
-    GiNaC::ex read(const fs::path& file) {
-        std::ifstream in(file);
-        std::string line;
-        std::getline(in, line);
-        return reader(line);
+    bool read(const fs::path& file, GiNaC::ex& value) {
+        std::string reason;
+        if (read_coefficient(file, reader, value, reason))
+            return true;
+        fail(file, reason);
+        return false;
     }
 
     void equation(const fs::path& rel) {
-        for (const std::string& f :
-             matched(rel, [](const fs::directory_entry& e) { return e.is_regular_file(); })) {
+        for (const std::string& f : matched(rel, is_file)) {
+            GiNaC::ex a, b;
+            const bool read_a = read(old_root / rel / f, a), read_b = read(new_root / rel / f, b);
+            if (!read_a || !read_b)
+                continue;
             ++compared;
-            if (!(read(old_root / rel / f) - read(new_root / rel / f)).normal().is_zero())
+            if (!(a - b).normal().is_zero())
                 report((rel / f).string() + ": coefficients differ");
         }
     }
 
     void run() {
-        auto result_dir = [](const fs::directory_entry& e) {
-            return e.is_directory() && starts_with(e.path().filename().string(), "output_");
-        };
-        auto sub_dir = [](const fs::directory_entry& e) {
-            return e.is_directory() && !starts_with(e.path().filename().string(), "log_");
-        };
-        for (const std::string& r : matched("", result_dir))
-            for (const std::string& d : matched(r, sub_dir)) {
+        for (const std::string& r : matched("", is_result_dir))
+            for (const std::string& d : matched(r, is_sub_dir)) {
                 if (starts_with(d, "pde_"))
                     equation(fs::path(r) / d);
                 else // fragments: only their names, the text follows the term order
-                    matched(fs::path(r) / d,
-                            [](const fs::directory_entry& e) { return e.is_regular_file(); });
+                    matched(fs::path(r) / d, is_file);
             }
     }
 };
@@ -98,8 +153,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "compare_runs: usage: compare_runs old_root new_root\n");
         return 2;
     }
+    // A mistyped root would read as an empty tree, everything "only in" the other.
+    bool roots = true;
+    for (const char* root : {argv[1], argv[2]}) {
+        std::error_code ec;
+        if (!fs::is_directory(root, ec)) {
+            error(root, ec ? ec.message() : std::strerror(ENOTDIR));
+            roots = false;
+        }
+    }
+    if (!roots)
+        return 2;
     Comparison c(argv[1], argv[2]);
     c.run();
     std::printf("%d coefficients compared, %d differences\n", c.compared, c.differences);
-    return c.differences == 0 ? 0 : 1;
+    return c.errors > 0 ? 2 : c.differences > 0 ? 1 : 0;
 }

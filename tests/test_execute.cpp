@@ -843,6 +843,23 @@ TEST(ResultDirectory, LayoutLogAndSecondInvocation) {
     EXPECT_TRUE(same(E.T.data_r(0, 0, 2, 0, 0), -E.nu()));
 }
 
+// With order and mfco apart, the name and the start line each say which is
+// which: order first. Literal text, so that no helper can swap them unseen.
+TEST(ResultDirectory, NameAndStartLineGiveOrderBeforeMfco) {
+    using S = D1Q3_SRT<D1Q3_M1>;
+    derived<S>(ADE, 2, false, 1);
+    const std::string dir = "output_ade_d1q3_srt_M1_2_1";
+    ASSERT_TRUE(fs::is_directory(dir + "/pde_00"));
+    const auto logs = log_files(dir);
+    ASSERT_EQ(logs.size(), 1u);
+    const auto lines = lines_of(logs[0]);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(message(lines.front()),
+              format_string("VARNO: d=1 q=3 order=2 mfco=1 model=d1q3_srt M=M1 pde_type=ADE "
+                            "do_subs=no pid=%d",
+                            int(getpid())));
+}
+
 TEST(ResultDirectory, SymbolicRunWritesSubstitutionLists) {
     using S = D1Q3_SRT<D1Q3_M1>;
     const std::string dir = derived<S>(ADE, 2, true);
@@ -970,13 +987,6 @@ ChildResult execute_in_child(int pde_type, int order, long file_size_limit = -1)
         },
         file_size_limit);
 }
-
-// A fresh directory to run in, entered for the life of the object.
-struct RunHere : TempDir {
-    std::string old = fs::current_path().string();
-    RunHere() : TempDir("test_execute_run") { fs::current_path(path); }
-    ~RunHere() { fs::current_path(old); }
-};
 
 } // namespace
 

@@ -1,4 +1,4 @@
-// Small helpers shared by the tests that write files.
+// Small helpers shared by the tests that write files or run programs.
 #pragma once
 
 #include <signal.h>
@@ -29,10 +29,36 @@ struct TempDir {
     TempDir& operator=(const TempDir&) = delete;
 };
 
+// A fresh directory to run in, entered for the life of the object.
+struct RunHere : TempDir {
+    std::string old = std::filesystem::current_path().string();
+    explicit RunHere(const char* stem = "quarnel_run") : TempDir(stem) {
+        std::filesystem::current_path(path);
+    }
+    ~RunHere() { std::filesystem::current_path(old); }
+};
+
 // The whole file, "" when it cannot be read.
 inline std::string read_file(const std::string& path) {
     std::ifstream f(path);
     return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+// What a program run printed and how it ended.
+struct RunResult {
+    int status;
+    std::string out, err;
+};
+
+// Runs program with args (already quoted as the shell needs) in the working
+// directory.
+inline RunResult run_program(const std::string& program, const std::string& args) {
+    const std::string cmd = "'" + program + "' " + args + " >run.out 2>run.err";
+    const int raw = std::system(cmd.c_str());
+    RunResult r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file("run.out"), read_file("run.err")};
+    std::filesystem::remove("run.out");
+    std::filesystem::remove("run.err");
+    return r;
 }
 
 // How a function run in a child process ended, and what it wrote to standard

@@ -35,6 +35,9 @@ std::string blue(const std::string& d) {
 std::string squared(const std::string& d) {
     return "\\left({\\color{blue}" + d + "}\\right)^2";
 }
+std::string both(const std::string& a, const std::string& b) {
+    return "{\\color{blue}" + a + " " + b + "}";
+}
 
 const std::string head1 = "\\begin{flushleft}\n\\noindent\n$\n";
 const std::string tail1 = "=0.$\n\\end{flushleft}\n";
@@ -89,7 +92,7 @@ TEST_F(Fragments, ProductsComeOnceWithTheSmallerIndexFirst) {
     prod(1, 1, 0, 1) = 1; // the store keys it with rho first
     prod(0, 1, 0, 1) = 1;
     lin(1, 0, 1, 0, 0) = 1; // group 1 before group 2
-    const std::string rho_u = "{\\color{blue}" + dt_rho + " " + dt_u + "}";
+    const std::string rho_u = both(dt_rho, dt_u);
     const std::string dx_u = "\\frac{ \\partial \\ou}{\\partial \\x}";
     EXPECT_EQ(tex(), head1 + blue(dx_u) + "\n+\n" + squared(dt_rho) + "\n+\n" + rho_u + "\n+\n" +
                          squared(dt_u) + "\n" + tail1);
@@ -119,9 +122,6 @@ TEST_F(Fragments, TermOrderWithThreeFields) {
     auto d2 = [](const char* f, const char* by) {
         return std::string("\\frac{ \\partial^2 ") + f + "}{\\partial " + by + "^{2}}";
     };
-    auto both = [](const std::string& a, const std::string& b) {
-        return "{\\color{blue}" + a + " " + b + "}";
-    };
     const std::string rho_t = d("\\rho", "t"), u_t = d("\\ou", "t"), v_t = d("\\ov", "t");
     const std::string rho_x = d("\\rho", "\\x"), v_x = d("\\ov", "\\x");
     const std::vector<std::string> terms = {
@@ -147,6 +147,30 @@ TEST_F(Fragments, TermOrderWithThreeFields) {
     }
     EXPECT_EQ(tex(), one + tail1);
     EXPECT_EQ(tex2(), two + tail2);
+}
+
+// With mfco above the order a store keeps products of total order up to twice
+// the order: every one of them is a term of both fragments, once.
+TEST_F(Fragments, EveryStoredProductAboveTheOrderIsATerm) {
+    p.allocate(fields, 1, 2, t, x, y, z);
+    p.for_each_pair([&](const Derivative& a, const Derivative& b) {
+        p.data_w(a.q, a.t, a.x, a.y, a.z, b.q, b.t, b.x, b.y, b.z) = 1;
+    });
+    // The first-order derivatives by flat index: rho before u, t before x, y, z.
+    std::vector<std::string> d;
+    for (const char* f : {"\\rho", "\\ou"})
+        for (const char* by : {"t", "\\x", "\\y", "\\z"})
+            d.push_back(std::string("\\frac{ \\partial ") + f + "}{\\partial " + by + "}");
+    const std::string one = tex(), two = tex2();
+    size_t products = 0;
+    for (size_t i = 0; i < d.size(); ++i)
+        for (size_t j = i; j < d.size(); ++j, ++products) {
+            const std::string term = i == j ? squared(d[i]) : both(d[i], d[j]);
+            EXPECT_EQ(count(one, term), 1u) << term;
+            EXPECT_EQ(count(two, term), 1u) << term;
+        }
+    EXPECT_EQ(count(one, "+\n"), products - 1);
+    EXPECT_EQ(count(two, "$+$\n"), products - 1);
 }
 
 TEST_F(Fragments, SignsAndCoefficients) {

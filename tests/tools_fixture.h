@@ -1,5 +1,5 @@
 // Helpers of the report tools' tests: a scratch working directory, small
-// file helpers, running a program, compiling fragments with pdflatex.
+// file helpers, compiling fragments with pdflatex.
 #pragma once
 
 #include <sys/wait.h>
@@ -19,8 +19,8 @@
 #include <gtest/gtest.h>
 
 #include "store/tpde.h"
-#include "tools/lbm_local.h"
 #include "test_support.h"
+#include "tools/lbm_local.h"
 
 namespace fs = std::filesystem;
 
@@ -64,23 +64,6 @@ inline int count_of(const std::string& text, const std::string& what) {
     return n;
 }
 
-// What a program run printed and how it ended.
-struct RunResult {
-    int status;
-    std::string out, err;
-};
-
-// Runs program with args (already quoted as the shell needs) in the working
-// directory.
-inline RunResult run_program(const std::string& program, const std::string& args) {
-    const std::string cmd = "'" + program + "' " + args + " >run.out 2>run.err";
-    const int raw = std::system(cmd.c_str());
-    RunResult r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, read_file("run.out"), read_file("run.err")};
-    fs::remove("run.out");
-    fs::remove("run.err");
-    return r;
-}
-
 // True when out ends in the run-time line: a line end of its own, then the
 // whole milliseconds and " milliseconds".
 inline bool ends_with_run_time(const std::string& out) {
@@ -93,12 +76,14 @@ inline bool pdflatex_available() {
 }
 
 // Compiles the test document (which defines every macro the fragments use)
-// around the given files in the working directory; "" on success, otherwise
-// the end of pdflatex's log.
+// around the given files in the working directory, each under a heading as
+// the README's recipe writes it; "" on success, otherwise the end of
+// pdflatex's log.
 inline std::string compile_fragments(const std::vector<fs::path>& files) {
     std::string inputs;
     for (const fs::path& f : files)
-        inputs += "\\input{" + fs::absolute(f).string() + "}\n\\par\n";
+        inputs += "\\section*{Equation " + f.stem().string().substr(4) + "}\n\\input{" +
+                  fs::absolute(f).string() + "}\n";
     write_file("fragments.tex", inputs);
     fs::copy_file(TOOLS_LATEX_DOCUMENT, "document.tex", fs::copy_options::overwrite_existing);
     // Run twice so that the cross-references resolve as in a real document.
