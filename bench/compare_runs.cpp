@@ -7,16 +7,16 @@
 // Each difference is one line on standard output; exit 0 without any, 1 with
 // some. A root that is no directory, or an entry that cannot be read, is one
 // line on standard error and exit 2: the trees were not wholly compared.
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 
 #include <ginac/ginac.h>
+
+#include "store/coefficient_text.h"
 
 namespace fs = std::filesystem;
 
@@ -45,26 +45,6 @@ bool is_result_dir(const fs::directory_entry& e) {
 bool is_sub_dir(const fs::directory_entry& e) {
     std::error_code ec;
     return e.is_directory(ec) && !starts_with(e.path().filename().string(), "log_");
-}
-
-// The coefficient in file: its first line, parsed. False, with the reason,
-// when the file cannot be read or the parser rejects the text.
-bool read_coefficient(const fs::path& file, GiNaC::parser& reader, GiNaC::ex& value,
-                      std::string& reason) {
-    std::ifstream in(file);
-    std::string line;
-    if (!std::getline(in, line)) {
-        reason = in.is_open() && !in.bad() ? "empty file" : std::strerror(errno);
-        return false;
-    }
-    try {
-        value = reader(line);
-        return true;
-    } catch (const std::exception& e) {
-        reason = e.what();
-        reason.erase(std::min(reason.find('\n'), reason.size())); // one line
-    }
-    return false;
 }
 
 struct Comparison {
@@ -117,7 +97,7 @@ struct Comparison {
 
     bool read(const fs::path& file, GiNaC::ex& value) {
         std::string reason;
-        if (read_coefficient(file, reader, value, reason))
+        if (coefficient_text::read_file(file.string(), reader, value, reason))
             return true;
         fail(file, reason);
         return false;

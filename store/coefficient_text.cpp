@@ -6,6 +6,7 @@
 #include <exception>
 #include <vector>
 
+#include "store/file_io.h"
 #include "store/problems.h"
 
 namespace coefficient_text {
@@ -425,6 +426,28 @@ bool parse(const std::string& text, GiNaC::parser& names, GiNaC::ex& value,
         reason = "parse error";
     }
     return false;
+}
+
+bool read_file(const std::string& path, GiNaC::parser& names, GiNaC::ex& value,
+               std::string& reason) {
+    std::string text;
+    if (!file_io::read_small_file(path, max_file_bytes, text, reason))
+        return false;
+    if (text.empty()) {
+        reason = "empty file";
+        return false;
+    }
+    const size_t end = text.find('\n');
+    if (end == std::string::npos) {
+        reason = "no line end: the file is cut short";
+        return false;
+    }
+    text.erase(end);
+    if (text.empty()) {
+        reason = "empty first line";
+        return false;
+    }
+    return parse(text, names, value, reason);
 }
 
 } // namespace coefficient_text

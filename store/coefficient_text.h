@@ -47,4 +47,10 @@ Size expanded_size(const GiNaC::ex& e);
 bool parse(const std::string& text, GiNaC::parser& names, GiNaC::ex& value,
            std::string& reason);
 
+// The coefficient in the file at path: its first line, which must be whole
+// (end in a line end) and not empty, read by parse(). False, with the
+// reason, for anything else; nothing is reported.
+bool read_file(const std::string& path, GiNaC::parser& names, GiNaC::ex& value,
+               std::string& reason);
+
 } // namespace coefficient_text

@@ -15,31 +15,6 @@
 
 namespace {
 
-// The coefficient in the file at path: its first line, which must be whole
-// (end in a line end) and not empty, read as coefficient text. False, with
-// the reason, for anything else.
-bool read_coefficient(const std::string& path, GiNaC::parser& reader, GiNaC::ex& value,
-                      std::string& reason) {
-    std::string text;
-    if (!file_io::read_small_file(path, coefficient_text::max_file_bytes, text, reason))
-        return false;
-    if (text.empty()) {
-        reason = "empty file";
-        return false;
-    }
-    const size_t end = text.find('\n');
-    if (end == std::string::npos) {
-        reason = "no line end: the file is cut short";
-        return false;
-    }
-    text.erase(end);
-    if (text.empty()) {
-        reason = "empty first line";
-        return false;
-    }
-    return coefficient_text::parse(text, reader, value, reason);
-}
-
 std::string list_text(const GiNaC::lst& list) {
     std::string text;
     for (const GiNaC::ex& e : list)
@@ -54,7 +29,7 @@ std::string list_text(const GiNaC::lst& list) {
 GiNaC::ex BASE::load_ex(const std::string& path, GiNaC::parser& reader) {
     GiNaC::ex value = 0;
     std::string reason;
-    if (!read_coefficient(path, reader, value, reason)) {
+    if (!coefficient_text::read_file(path, reader, value, reason)) {
         problems::file(path, reason);
         return 0;
     }
@@ -210,7 +185,7 @@ bool TPDE::load(char const* dir, std::map<std::string, GiNaC::ex>& table) {
         std::string reason;
         if (e == file_io::Entry::unusable)
             reason = std::strerror(why);
-        else if (read_coefficient(path, reader, value, reason))
+        else if (coefficient_text::read_file(path, reader, value, reason))
             return true;
         problems::file(path, reason);
         all_read = false;
