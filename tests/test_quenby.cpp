@@ -70,6 +70,18 @@ void expect_fragments_of_0_and_2_only() {
     EXPECT_TRUE(fs::exists("run/spatial_EPDE/pde_02.tex"));
 }
 
+// A result of three equations, pde_00 to pde_02, with a fragment of an
+// earlier run for pde_01.
+void save_three_equations(const LBM_local& c) {
+    fs::remove_all("run");
+    Equation rho_eq(c, 4, density_equation(c));
+    Equation u_eq(c, 4, momentum_equation(c));
+    rho_eq.pde.save("run", "pde_%02d", 0);
+    rho_eq.pde.save("run", "pde_%02d", 1);
+    u_eq.pde.save("run", "pde_%02d", 2);
+    write_file("run/spatial_EPDE/pde_01.tex", "a fragment of an earlier run\n");
+}
+
 } // namespace
 
 TEST(Quenby, OneFragmentPerEquationReadBackWithinTheProductOrder) {
@@ -193,8 +205,6 @@ TEST(QuenbyProgram, ExitStatusAndMessages) {
 TEST(QuenbyProgram, EveryBrokenEntryFailsItsEquationOnly) {
     ScratchDir scratch;
     LBM_local c;
-    Equation rho_eq(c, 4, density_equation(c));
-    Equation u_eq(c, 4, momentum_equation(c));
     const std::string target = "coef_frho(t,x,y,z)_t";
     struct Case {
         const char* what;
@@ -245,11 +255,7 @@ TEST(QuenbyProgram, EveryBrokenEntryFailsItsEquationOnly) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        fs::remove_all("run");
-        rho_eq.pde.save("run", "pde_%02d", 0);
-        rho_eq.pde.save("run", "pde_%02d", 1);
-        u_eq.pde.save("run", "pde_%02d", 2);
-        write_file("run/spatial_EPDE/pde_01.tex", "a fragment of an earlier run\n");
+        save_three_equations(c);
         const std::string broken = "run/pde_01/" + target;
         fs::remove(broken);
         k.plant(broken);
@@ -269,12 +275,7 @@ TEST(QuenbyProgram, EveryBrokenEntryFailsItsEquationOnly) {
 TEST(QuenbyProgram, AnErrorOfTheAlgebraStaysWithItsEquation) {
     ScratchDir scratch;
     LBM_local c;
-    Equation rho_eq(c, 4, density_equation(c));
-    Equation u_eq(c, 4, momentum_equation(c));
-    rho_eq.pde.save("run", "pde_%02d", 0);
-    rho_eq.pde.save("run", "pde_%02d", 1);
-    u_eq.pde.save("run", "pde_%02d", 2);
-    write_file("run/spatial_EPDE/pde_01.tex", "a fragment of an earlier run\n");
+    save_three_equations(c);
     write_file("run/pde_01/coef_fu(t,x,y,z)_x", "1/((1+o)^2-o^2-2*o-1)\n");
 
     const RunResult r = run_program(QUENBY_PROGRAM, "run");
