@@ -72,7 +72,7 @@ void expect_fragments_of_0_and_2_only() {
 
 // A result of three equations, pde_00 to pde_02, with a fragment of an
 // earlier run for pde_01.
-void save_three_equations(const LBM_local& c) {
+void save_three_equations(LBM_local& c) {
     fs::remove_all("run");
     Equation rho_eq(c, 4, density_equation(c));
     Equation u_eq(c, 4, momentum_equation(c));
