@@ -467,6 +467,21 @@ TEST_F(ComparisonRun, NoComparisonFileOfAnEarlierRunStaysInPlace) {
     EXPECT_FALSE(fs::exists("compare_P_S_4_2/pde_03.tex"));
 }
 
+// A value that reads well but fails once normalised fails the comparison of
+// its own equation only, which then has no file.
+TEST_F(ComparisonRun, AnErrorOfTheAlgebraStaysWithItsEquation) {
+    fs::remove_all("P_clbm1_S");
+    ASSERT_EQ(run_program(PALLISOR_PROGRAM, "P S").status, 0);
+    write_file("P_srt_S/pde_01/coef_fu(t,x,y,z)_x", "1/((1+o)^2-o^2-2*o-1)\n");
+    const RunResult r = run_program(PALLISOR_PROGRAM, "P S");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "pallisor: compare_P_S_4_2/pde_01.tex: division by zero (not written)\n");
+    EXPECT_TRUE(ends_with_run_time(r.out)) << r.out;
+    EXPECT_TRUE(fs::exists("compare_P_S_4_2/pde_00.tex"));
+    EXPECT_FALSE(fs::exists("compare_P_S_4_2/pde_01.tex"));
+    EXPECT_TRUE(fs::exists("compare_P_S_4_2/pde_02.tex"));
+}
+
 // A run or an equation that exists but is no directory leaves its model out
 // with a message, instead of counting as a model without that equation. A
 // symbolic name so taken is named, and the plain run is read instead.
