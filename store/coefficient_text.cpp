@@ -32,13 +32,13 @@ double monomials(double a, double b) {
     return v;
 }
 
-Size size_of(const GiNaC::ex& e, double& largest);
+Size size_of(const GiNaC::ex& e, Size& costliest);
 
 // n1/d1 + n2/d2 + ... = (n1 d2 d3 ... + d1 n2 d3 ... + ...) / (d1 d2 ...).
-Size sum_size(const GiNaC::ex& e, double& largest) {
+Size sum_size(const GiNaC::ex& e, Size& costliest) {
     std::vector<Size> parts;
     for (const GiNaC::ex& op : e)
-        parts.push_back(size_of(op, largest));
+        parts.push_back(size_of(op, costliest));
     std::vector<double> before(parts.size() + 1, 1.0); // products of the denominators before k
     for (size_t k = 0; k < parts.size(); ++k)
         before[k + 1] = capped(before[k] * parts[k].denominator);
@@ -53,10 +53,10 @@ Size sum_size(const GiNaC::ex& e, double& largest) {
     return s;
 }
 
-Size product_size(const GiNaC::ex& e, double& largest) {
+Size product_size(const GiNaC::ex& e, Size& costliest) {
     Size s;
     for (const GiNaC::ex& op : e) {
-        const Size f = size_of(op, largest);
+        const Size f = size_of(op, costliest);
         s.numerator = capped(s.numerator * f.numerator);
         s.denominator = capped(s.denominator * f.denominator);
     }
@@ -66,8 +66,8 @@ Size product_size(const GiNaC::ex& e, double& largest) {
 // (n/d)^m = C(m + #n - 1, m) terms over C(m + #d - 1, m) terms; a negative m
 // swaps them. Any other power is one term to the algebra, whose basis is
 // still normalised on its own.
-Size power_size(const GiNaC::ex& e, double& largest) {
-    const Size b = size_of(e.op(0), largest);
+Size power_size(const GiNaC::ex& e, Size& costliest) {
+    const Size b = size_of(e.op(0), costliest);
     const GiNaC::ex& exponent = e.op(1);
     if (!GiNaC::is_a<GiNaC::numeric>(exponent) ||
         !GiNaC::ex_to<GiNaC::numeric>(exponent).is_integer())
@@ -82,23 +82,34 @@ Size power_size(const GiNaC::ex& e, double& largest) {
     return s;
 }
 
-Size size_of(const GiNaC::ex& e, double& largest) {
+Size size_of(const GiNaC::ex& e, Size& costliest) {
     Size s;
     if (GiNaC::is_a<GiNaC::add>(e))
-        s = sum_size(e, largest);
+        s = sum_size(e, costliest);
     else if (GiNaC::is_a<GiNaC::mul>(e))
-        s = product_size(e, largest);
+        s = product_size(e, costliest);
     else if (GiNaC::is_a<GiNaC::power>(e))
-        s = power_size(e, largest);
-    largest = std::max({largest, s.numerator, s.denominator});
+        s = power_size(e, costliest);
+    if (s.cost() > costliest.cost())
+        costliest = s;
     return s;
 }
 
 } // namespace
 
+double Size::cost() const {
+    return capped(numerator * denominator);
+}
+
 Size expanded_size(const GiNaC::ex& e) {
-    double largest = 1;
-    return size_of(e, largest);
+    Size costliest;
+    return size_of(e, costliest);
+}
+
+Size costliest_part(const GiNaC::ex& e) {
+    Size costliest;
+    size_of(e, costliest);
+    return costliest;
 }
 
 // --- the reader ------------------------------------------------------------
@@ -396,11 +407,19 @@ class Reader {
     int depth_ = 0;
 };
 
-std::string terms(double n) {
-    char text[32];
+std::string count(double n) {
+    char text[40];
     std::snprintf(text, sizeof text, n >= saturation ? "more than %.0f" : "%.0f",
-                  n >= saturation ? saturation : n);
+                  std::min(n, saturation));
     return text;
+}
+
+std::string too_costly(const Size& s) {
+    const std::string reach = s.denominator == 1 ? count(s.numerator) + " terms,"
+                                                 : count(s.numerator) + " terms over " +
+                                                       count(s.denominator) + ", a product";
+    return "its expansion could reach " + reach + " beyond the bound of " +
+           count(max_expansion_cost) + ": too costly to normalise";
 }
 
 } // namespace
@@ -409,11 +428,9 @@ bool parse(const std::string& text, GiNaC::parser& names, GiNaC::ex& value,
            std::string& reason) {
     try {
         const GiNaC::ex v = Reader(text, names).read();
-        double largest = 1;
-        size_of(v, largest);
-        if (largest > max_expanded_terms) {
-            reason = "its expansion could reach " + terms(largest) + " terms, beyond the bound of " +
-                     terms(max_expanded_terms) + ": too costly to normalise";
+        const Size costliest = costliest_part(v);
+        if (costliest.cost() > max_expansion_cost) {
+            reason = too_costly(costliest);
             return false;
         }
         value = v;

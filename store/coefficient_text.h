@@ -25,9 +25,11 @@ constexpr long max_exponent = 64;
 // Digits of one number, and of a decimal exponent (1e999).
 constexpr int max_number_digits = 40;
 constexpr int max_decimal_exponent_digits = 3;
-// Terms that the expanded numerator or denominator of a coefficient may reach
-// by the estimate below, before it is normalised.
-constexpr double max_expanded_terms = 20000;
+// The cost of normalising a coefficient grows with the terms of its expanded
+// numerator and denominator, and fastest with both: 10000 terms over 1 take
+// a fraction of a second, 10000 over 3000 half a minute. The bound is on
+// their product, by the estimate below, taken before any algebra.
+constexpr double max_expansion_cost = 200000;
 
 // An upper estimate of the terms of the expanded numerator and denominator of
 // e once brought over one denominator: a sum adds its numerators over the
@@ -36,8 +38,13 @@ constexpr double max_expanded_terms = 20000;
 // power to a fraction counts as one term. Saturates far above every bound.
 struct Size {
     double numerator = 1, denominator = 1;
+    // numerator * denominator
+    double cost() const;
 };
 Size expanded_size(const GiNaC::ex& e);
+// The size of the part of e, e itself or a part that is normalised on its
+// own (the basis of a power to a fraction), whose cost is largest.
+Size costliest_part(const GiNaC::ex& e);
 
 // Reads text as one coefficient. Names come from names' symbol table; a name
 // it lacks becomes a fresh symbol entered into it (so one parser gives one

@@ -144,16 +144,20 @@ TEST(CoefficientText, RefusesWhatNoWriterWrites) {
         {"1e1000", "a decimal exponent of more than 3 digits"},
         // cost
         {"(1+o)^64*(1+dl)^64*(1+cs)^64",
-         "its expansion could reach 274625 terms, beyond the bound of 20000: too costly to "
+         "its expansion could reach 274625 terms, beyond the bound of 200000: too costly to "
          "normalise"},
         {"(o+dl+dt+cs+rho+u+o_1)^64",
-         "its expansion could reach 131115985 terms, beyond the bound of 20000: too costly to "
+         "its expansion could reach 131115985 terms, beyond the bound of 200000: too costly to "
          "normalise"},
         {product_of_binomials(30),
-         "its expansion could reach 1073741824 terms, beyond the bound of 20000: too costly to "
+         "its expansion could reach 1073741824 terms, beyond the bound of 200000: too costly to "
          "normalise"},
+        // a fraction of sums costs more than its numerator alone
+        {"7+cs*(o+dl+dt+cs+rho+u+o_1+o_2)^(-8)-dl",
+         "its expansion could reach 12871 terms over 6435, a product beyond the bound of 200000: "
+         "too costly to normalise"},
         {"sqrt((1+o)^64*(1+dl)^64*(1+cs)^64)",
-         "its expansion could reach 274625 terms, beyond the bound of 20000: too costly to "
+         "its expansion could reach 274625 terms, beyond the bound of 200000: too costly to "
          "normalise"},
     };
     for (const Case& c : cases) {

@@ -240,7 +240,7 @@ TEST(QuenbyProgram, EveryBrokenEntryFailsItsEquationOnly) {
          "a decimal exponent: an exponent must be a whole number"},
         {"costly expansion",
          [](const std::string& p) { write_file(p, "(1+o)^64*(1+dl)^64*(1+cs)^64\n"); },
-         "its expansion could reach 274625 terms, beyond the bound of 20000: too costly to "
+         "its expansion could reach 274625 terms, beyond the bound of 200000: too costly to "
          "normalise"},
         {"oversized file",
          [](const std::string& p) { write_file(p, "rho\n" + std::string(100000, ' ')); },
