@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "store/coefficient_text.h"
 #include "store/problems.h"
 #include "store/tpde.h"
 #include "tests/tools_fixture.h"
@@ -243,8 +244,10 @@ TEST(QuenbyProgram, EveryBrokenEntryFailsItsEquationOnly) {
          "its expansion could reach 274625 terms, beyond the bound of 200000: too costly to "
          "normalise"},
         {"oversized file",
-         [](const std::string& p) { write_file(p, "rho\n" + std::string(100000, ' ')); },
-         "larger than 65536 bytes"},
+         [](const std::string& p) {
+             write_file(p, "rho\n" + std::string(coefficient_text::max_file_bytes, ' '));
+         },
+         "larger than 4194304 bytes"},
         {"equation is a file",
          [](const std::string& p) {
              const fs::path eq = fs::path(p).parent_path();

@@ -12,6 +12,7 @@
 #include <set>
 
 #include "models/fields.h"
+#include "store/coefficient_text.h"
 #include "store/tpde.h"
 #include "test_support.h"
 
@@ -192,6 +193,29 @@ TEST_F(Files, LinearCoefficientBeyondReadersOrderIsNotRead) {
     }
 }
 
+// A coefficient of a high-order symbolic run: some 10000 terms in hundreds
+// of coefficient symbols, a file of some 200 KB, written and read back.
+TEST_F(Files, LargeCoefficientOfASymbolicRunRoundTrips) {
+    GiNaC::exvector terms;
+    for (int k = 0; k < 10000; ++k)
+        terms.push_back((k + 1) * GiNaC::pow(o, k % 7 - 3) * GiNaC::pow(u, k % 5) * rho *
+                        GiNaC::symbol("c0_" + std::to_string(k % 997)));
+    TPDE w;
+    allocate(w, 2, 2);
+    lin(w, 0, 0, 2, 0, 0) = GiNaC::add(terms);
+    ASSERT_TRUE(w.save(tmp.path.c_str(), "eq"));
+    const std::string file = tmp.path + "/eq/coef_frho(t,x,y,z)_xx";
+    ASSERT_GT(fs::file_size(file), 150000u);
+    TPDE r;
+    allocate(r, 2, 2);
+    ASSERT_TRUE(r.load((tmp.path + "/eq").c_str(), table));
+    const ex read = lin(r, 0, 0, 2, 0, 0);
+    EXPECT_EQ(read.nops(), 10000u);
+    // The symbols read are the reader's own: same names, same text.
+    EXPECT_EQ(TPDE::replaceStringForExport(plain_text(read)).size(),
+              TPDE::replaceStringForExport(plain_text(lin(w, 0, 0, 2, 0, 0))).size());
+}
+
 TEST_F(Files, LoadExReadsTheFirstLineOnly) {
     GiNaC::parser reader(table);
     BASE b;
@@ -260,8 +284,10 @@ TEST_F(Files, EveryFileThatCannotBeUsedIsAnErrorWithItsReason) {
         {"huge number", [](const std::string& p) { plant_text(p, std::string(50, '7') + "\n"); },
          "a number of more than 40 digits"},
         {"oversized file",
-         [](const std::string& p) { plant_text(p, "o\n" + std::string(70000, ' ')); },
-         "larger than 65536 bytes"},
+         [](const std::string& p) {
+             plant_text(p, "o\n" + std::string(coefficient_text::max_file_bytes, ' '));
+         },
+         "larger than 4194304 bytes"},
         {"directory", [](const std::string& p) { fs::create_directory(p); }, "Is a directory"},
         {"FIFO", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0666), 0); },
          "not a regular file (a FIFO)"},
