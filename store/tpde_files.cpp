@@ -169,7 +169,8 @@ bool TPDE::load(char const* dir, std::map<std::string, GiNaC::ex>& table) {
         return false;
     }
     // One parser for the whole directory: an unknown name is one symbol in
-    // every file of this call.
+    // every file of this call. Only its names are used; the text itself is
+    // read by coefficient_text, which calls no function GiNaC knows.
     GiNaC::parser reader(table, false, GiNaC::get_default_reader());
     bool all_read = true;
 
