@@ -16,7 +16,9 @@
 
 namespace coefficient_text {
 
-constexpr size_t max_file_bytes = 65536;
+// Far above the largest file a run writes (some 300 KB, a symbolic D2Q9 run
+// of order 5), and read and refused within a second.
+constexpr size_t max_file_bytes = 4 << 20;
 // Depth of parentheses, sqrt( included. A chain of signs is folded, not nested.
 constexpr int max_nesting = 32;
 // The largest exponent in absolute value, also as the product of the
