@@ -162,14 +162,6 @@ Entry directory(const std::string& path, std::string& reason) {
     return is_directory(path, reason) ? Entry::present : Entry::unusable;
 }
 
-bool searchable(const std::string& dir, std::string& reason) {
-    struct stat st;
-    if (stat((dir + "/.").c_str(), &st) == 0)
-        return true;
-    reason = std::strerror(errno);
-    return false;
-}
-
 bool remove_file(const std::string& path) {
     struct stat st;
     if (lstat(path.c_str(), &st) != 0) {

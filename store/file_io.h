@@ -36,10 +36,6 @@ bool is_directory(const std::string& path, std::string& reason);
 // present for a directory, unusable for anything else (reason says why).
 Entry directory(const std::string& path, std::string& reason);
 
-// True when the names inside the directory dir can be looked up; otherwise
-// reason says why not.
-bool searchable(const std::string& dir, std::string& reason);
-
 // Removes the file path; a name that does not exist is no failure. A
 // directory of that name is left alone and reported.
 bool remove_file(const std::string& path);

@@ -162,34 +162,39 @@ bool TPDE::load(char const* dir, std::map<std::string, GiNaC::ex>& table) {
     case file_io::Entry::present:
         break;
     }
-    // A directory that cannot be searched fails as a whole, in one line, not
-    // once for every file looked for in it.
-    if (!file_io::searchable(eq_dir, reason)) {
-        problems::file(eq_dir, reason);
-        return false;
-    }
     // One parser for the whole directory: an unknown name is one symbol in
     // every file of this call. Only its names are used; the text itself is
     // read by coefficient_text, which calls no function GiNaC knows.
     GiNaC::parser reader(table, false, GiNaC::get_default_reader());
     bool all_read = true;
+    bool searchable = true;
 
     // Only a name that does not exist means 0; whatever exists and cannot be
     // read is an error, and that coefficient keeps its value. True when a
     // value was read.
     auto read = [&](const std::string& file, GiNaC::ex& value) {
+        if (!searchable)
+            return false;
         const std::string path = eq_dir + "/" + file;
         int why = 0;
-        const file_io::Entry e = file_io::entry(path, why);
-        if (e == file_io::Entry::absent)
-            return false;
         std::string reason;
-        if (e == file_io::Entry::unusable)
-            reason = std::strerror(why);
-        else if (coefficient_text::read_file(path, reader, value, reason))
-            return true;
-        problems::file(path, reason);
-        all_read = false;
+        switch (file_io::entry(path, why)) {
+        case file_io::Entry::absent:
+            return false;
+        case file_io::Entry::unusable:
+            // A name that cannot even be looked up fails by its directory
+            // (no search permission, a path too long): every other name
+            // would fail alike, so the directory is named once.
+            problems::file(eq_dir, std::strerror(why));
+            searchable = all_read = false;
+            return false;
+        case file_io::Entry::present:
+            if (coefficient_text::read_file(path, reader, value, reason))
+                return true;
+            problems::file(path, reason);
+            all_read = false;
+            return false;
+        }
         return false;
     };
 

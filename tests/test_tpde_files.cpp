@@ -335,8 +335,25 @@ TEST_F(Files, UnreadableFileIsAnError) {
               "test_tpde_files: " + path + ": Permission denied\n");
 }
 
-// Every file looked for in a directory that cannot be searched would fail
-// alike: the directory is named once instead.
+// Every file looked for in a directory whose names cannot be looked up would
+// fail alike: the directory is named once instead. Here the names inside it
+// are longer than a path may be, which stops root too; coef_1 still fits.
+TEST_F(Files, EquationDirectoryWhoseNamesCannotBeLookedUpIsOneError) {
+    std::string dir = tmp.path;
+    while (dir.size() < 4080) {
+        dir += "/" + std::string(std::min<size_t>(200, 4080 - dir.size()), 'd');
+        fs::create_directory(dir);
+    }
+    write_text(dir + "/coef_1", "o\n");
+    TPDE r;
+    allocate(r, 2, 2);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(r.load(dir.c_str(), table));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "test_tpde_files: " + dir + ": File name too long\n");
+    EXPECT_TRUE(r.abs_term.is_equal(o));
+}
+
 TEST_F(Files, EquationDirectoryThatCannotBeSearchedIsOneError) {
     if (geteuid() == 0)
         GTEST_SKIP() << "running as root: permissions do not stop a search";
