@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <exception>
 #include <vector>
 
 #include "store/file_io.h"
@@ -437,10 +436,8 @@ bool parse(const std::string& text, GiNaC::parser& names, GiNaC::ex& value,
         return true;
     } catch (const refused& r) {
         reason = r.reason;
-    } catch (const std::exception& e) {
-        reason = problems::reason(e);
     } catch (...) {
-        reason = "parse error";
+        reason = problems::current_reason();
     }
     return false;
 }

@@ -3,10 +3,11 @@
 // (GiNaC's plain form, half powers as sqrt); the reader takes that language
 // and nothing more: numbers, names, + - * / ^, parentheses and sqrt of one
 // argument. No other function is ever called, so no text reaches code that
-// could crash on it. The bounds keep what is accepted cheap: the generator's
-// files are far inside them (under 1 KB, parentheses nested once, exponents up
-// to 5), while text beyond them would exhaust the stack, or stall the algebra
-// that normalises and typesets a coefficient.
+// could crash on it. The bounds keep what is accepted affordable: the
+// generator's files are far inside them (parentheses nested once, exponents
+// up to 5, at most some 9000 terms in 320 KB up to order 6), while text beyond
+// them would exhaust the stack, or stall the algebra that normalises and
+// typesets a coefficient.
 #pragma once
 
 #include <cstddef>
@@ -28,9 +29,9 @@ constexpr long max_exponent = 64;
 constexpr int max_number_digits = 40;
 constexpr int max_decimal_exponent_digits = 3;
 // The cost of normalising a coefficient grows with the terms of its expanded
-// numerator and denominator, and fastest with both: 10000 terms over 1 take
-// a fraction of a second, 10000 over 3000 half a minute. The bound is on
-// their product, by the estimate below, taken before any algebra.
+// numerator and denominator, and fastest with both: 10000 terms in three
+// symbols over 1 take a third of a second, 13000 over 6400 seven seconds. The
+// bound is on their product, by the estimate below, taken before any algebra.
 constexpr double max_expansion_cost = 200000;
 
 // An upper estimate of the terms of the expanded numerator and denominator of

@@ -58,12 +58,20 @@ std::string reason(const std::exception& e) {
     const size_t end = msg.find('\n');
     if (end != std::string::npos)
         msg.erase(end);
-    if (msg.compare(0, 21, "Illegal number syntax") == 0)
-        return "malformed number";
     const size_t routine = msg.find("(): ");
     if (routine != std::string::npos && msg.find(' ') > routine)
         msg.erase(0, routine + 4);
     return msg;
+}
+
+std::string current_reason() {
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        return reason(e);
+    } catch (...) {
+        return "unknown error";
+    }
 }
 
 long total() {

@@ -23,6 +23,9 @@ void count();
 // without the routine that GiNaC puts in front ("power::eval(): division by
 // zero" gives "division by zero").
 std::string reason(const std::exception& e);
+// The same for the exception being handled, whatever its type; call it
+// inside a catch block only.
+std::string current_reason();
 
 // Every problem reported or counted since the start of the process.
 long total();

@@ -199,22 +199,21 @@ std::string comparison_text(ModelSet& models, int eq, const std::string& label_p
 namespace {
 
 // Whether the result directory run holds equation eq, whose path is then
-// set. A run that exists but is no directory is reported and found broken.
-enum class Found { no, yes, broken };
-Found find_equation(const std::string& run, int eq, std::string& path) {
+// set. A run that exists but is no directory is reported and holds none.
+bool has_equation(const std::string& run, int eq, std::string& path) {
     std::string reason;
     switch (file_io::directory(run, reason)) {
     case file_io::Entry::absent:
-        return Found::no;
+        return false;
     case file_io::Entry::unusable:
         problems::file(run, reason);
-        return Found::broken;
+        return false;
     case file_io::Entry::present:
         break;
     }
     path = format_string("%s/pde_%02d", run.c_str(), eq);
     int err = 0;
-    return file_io::entry(path, err) == file_io::Entry::absent ? Found::no : Found::yes;
+    return file_io::entry(path, err) != file_io::Entry::absent;
 }
 
 // The equation directory of every model and equation: per model the
@@ -230,7 +229,7 @@ Sources discover(const char* prefix, const char* suffix, bool& any) {
                 format_string("%s_%s_%s", prefix, model_table[m].word, suffix);
             for (const std::string& run : {plain_run + "_symbolic", plain_run}) {
                 std::string path;
-                if (find_equation(run, eq, path) == Found::yes) {
+                if (has_equation(run, eq, path)) {
                     sources[size_t(eq)][size_t(m)] = path;
                     any = true;
                     break;
@@ -271,10 +270,8 @@ void pallisor(char const* prefix, char const* suffix, int order, int mfco, bool 
                 TPDE& store = models.stores[m];
                 store.allocate(fields, order, mfco, context.t, context.x, context.y, context.z);
                 models.found[m] = store.load(path.c_str(), table);
-            } catch (const std::exception& e) {
-                problems::file(path, problems::reason(e));
             } catch (...) {
-                problems::file(path, "unknown error");
+                problems::file(path, problems::current_reason());
             }
             if (!models.found[m])
                 failures.push_back(format_string(
@@ -293,10 +290,8 @@ void pallisor(char const* prefix, char const* suffix, int order, int mfco, bool 
                 written = file_io::write_whole_file(
                     file, comparison_text(models, eq, label_prefix, hyperref, mfco, context.dl,
                                           context.dt));
-            } catch (const std::exception& e) {
-                problems::file(file, problems::reason(e) + " (not written)");
             } catch (...) {
-                problems::file(file, "unknown error (not written)");
+                problems::file(file, problems::current_reason() + " (not written)");
             }
         }
         // No comparison of an earlier run stands for an equation not written now.

@@ -34,10 +34,8 @@ bool write_fragment(const char* dir, int i, const std::string& path, LBM_local& 
             return false;
         }
         return pde.save_tex2(dir, "spatial_EPDE", "pde_%02d", i);
-    } catch (const std::exception& e) {
-        problems::file(path, problems::reason(e) + " (no fragment written for it)");
     } catch (...) {
-        problems::file(path, "unknown error (no fragment written for it)");
+        problems::file(path, problems::current_reason() + " (no fragment written for it)");
     }
     return false;
 }
@@ -60,13 +58,16 @@ void quenby(char const* dir, int order, int mfco) {
     // Only an equation that does not exist at all is passed over; one that
     // exists in any form and cannot be read is an error. A directory that
     // holds none is left as it is.
-    bool present[equation_count] = {};
+    // paths[i]: the equation directory of equation i, "" where there is none.
+    std::string paths[equation_count];
     int err = 0;
     bool any = false;
     for (int i = 0; i < equation_count; ++i) {
-        present[i] = file_io::entry(format_string("%s/pde_%02d", dir, i), err) !=
-                     file_io::Entry::absent;
-        any = any || present[i];
+        const std::string path = format_string("%s/pde_%02d", dir, i);
+        if (file_io::entry(path, err) != file_io::Entry::absent) {
+            paths[i] = path;
+            any = true;
+        }
     }
     if (!any)
         throw report_failure({format_string(
@@ -74,11 +75,10 @@ void quenby(char const* dir, int order, int mfco) {
 
     std::vector<std::string> failures;
     for (int i = 0; i < equation_count; ++i) {
-        const std::string path = format_string("%s/pde_%02d", dir, i);
         bool written = false;
-        if (present[i]) {
-            std::cout << "working on " << path << "\n";
-            written = write_fragment(dir, i, path, context, table, order, mfco, failures);
+        if (!paths[i].empty()) {
+            std::cout << "working on " << paths[i] << "\n";
+            written = write_fragment(dir, i, paths[i], context, table, order, mfco, failures);
         }
         // No fragment of an earlier run stands for an equation not written now.
         if (!written)

@@ -40,10 +40,8 @@ template <class F> int run_timed(const char* program, F&& report) {
         report();
     } catch (const report_failure& e) {
         failure = e.what();
-    } catch (const std::exception& e) {
-        failure = problems::reason(e);
     } catch (...) {
-        failure = "unknown error";
+        failure = problems::current_reason();
     }
     const auto end = std::chrono::steady_clock::now();
     const long long ns = std::chrono::duration_cast<std::chrono::nanoseconds>(end - start).count();
